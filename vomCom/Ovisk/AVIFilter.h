@@ -10,18 +10,38 @@
 #include "platform/com/server.h"
 #include "platform/gdi/gdi.h"
 #include "platform/vfw/drawdib.h"
+#include "vomCom/Ovisk/IAVIFilter.h"
+#include "vomCom/Ovisk/OviskStrings.h"
 #include "vomCom/Ovisk/WinAvi.h"
 
 ComModuleState& OviskModule();
+// The server's type library OVISKLib 1.0: IAVIFilter and the class AVIFilter.
+extern const ComLibraryDesc kOviskLibrary;
 
-class CAVIFilter : public DispatchObject {
+class CAVIFilter : public DualObject<IAVIFilter> {
 public:
     CAVIFilter();
     ~CAVIFilter() override;
 
-protected:
-    HRESULT InvokeMember(DISPID id, WORD flags, const DispArgs& args, VARIANT* result) override;
+    HRESULT SetHandle(HDC lhDC) override;
+    HRESULT Open(BSTR bstrFname) override;
+    HRESULT Close() override;
+    HRESULT Jump(LONG lFrame) override;
+    HRESULT GetFrameCount(LONG* lpFrameCount) override;
+    HRESULT GetImageSize(LONG* lpWidth, LONG* lpHeight) override;
+    HRESULT Draw() override;
+    HRESULT SetDrawRect(LONG lX, LONG lY, LONG lWidth, LONG lHeight) override;
+    HRESULT SetImageRect(LONG lX, LONG lY, LONG lWidth, LONG lHeight) override;
+    HRESULT get_SceneIndex(LONG* pVal) override;
+    HRESULT put_SceneIndex(LONG newVal) override;
+    HRESULT GetFrameRate(LONG* lpFrameRate) override;
+    HRESULT GetRange(LONG lStream, LONG* plBeg, LONG* plEnd) override;
+    HRESULT GetImage(LONG lFrame, ComBuffer pImage, LONG* pImageSize) override;
+    HRESULT GetBitmap(LONG lFrame, ComBuffer lphBmp, LONG* lpImageSize) override;
+    HRESULT GetBitmapSize(LONG lFrame, LONG* lpSize) override;
+    HRESULT GetStreamOptionData(LONG fccType, ComBuffer lpData, LONG* lpLength) override;
 
+protected:
     // A hook of derived servers; this one has nothing to add.
     virtual LONG Hook() { return 0; }
     virtual HRESULT DrawFrame(HDC dc, LONG left, LONG top, LONG right, LONG bottom, LONG frame);
@@ -29,20 +49,19 @@ protected:
 private:
     // Loads text id, traces "%s(%d):%s" and sets the error information; returns DISP_E_EXCEPTION.
     HRESULT Report(int id, const char* file, int line);
+    // Message 101 for a member that needs an opened file; E_FAIL.
+    HRESULT NotOpened(const char* file, int line);
     bool Opened() const { return !m_fileName.empty(); }
+    // Runs a member's body once the reader exists (message 106 otherwise), catching everything.
+    template <class Body> HRESULT Run(Body body) {
+        return Guard([&] {
+            if (!m_reader)
+                return Report(IDS_NO_READER, __FILE__, __LINE__);
+            return body();
+        });
+    }
 
-    HRESULT SetHandle(const DispArgs& args);
-    HRESULT Open(const std::string& name);
-    HRESULT Close();
-    HRESULT Jump(LONG frame);
-    HRESULT SceneIndex(WORD flags, const DispArgs& args, VARIANT* result);
-    HRESULT SetImageRect(LONG x, LONG y, LONG width, LONG height);
-    HRESULT GetRange(LONG stream, LONG* begin, LONG* end);
-    HRESULT GetImage(LONG frame, void* buffer, ULONG_PTR capacity, LONG* size);
-    HRESULT GetBitmap(LONG frame, void* buffer, ULONG_PTR capacity, LONG* size);
-    HRESULT GetBitmapSize(LONG frame, LONG* size);
-    HRESULT GetStreamOptionData(LONG fcc, void* buffer, ULONG_PTR capacity, LONG* length);
-
+    HRESULT OpenFile(const std::string& name);
     LONG FrameOrCurrent(LONG frame) const { return frame < 0 ? m_frame : frame; }
     // Whether frame lies within [start, start + length] of the selected stream.
     bool FrameInRange(LONG frame);
@@ -67,3 +86,4 @@ private:
 };
 
 #define OVISK_REPORT(id) Report((id), __FILE__, __LINE__)
+#define OVISK_NOT_OPENED() NotOpened(__FILE__, __LINE__)
