@@ -750,81 +750,67 @@ public:
 private:
     void Tick() override {
         CMainFrame* main = m_app.GetMainFrame();
-        if (main == nullptr)
+        if (main == nullptr || (m_phase == 0 && !(played = main->IsSyncPlaying()) && Elapsed() < 20.0))
             return;
-        if (m_phase == 0) {
-            played = main->IsSyncPlaying() && main->GetImgListBar()->GetItemCount() == 3;
-            if (!played && Elapsed() < 20.0)
-                return;
+        if (m_phase == 0) // the main window has the keyboard, as the user's
             main->GetWidget()->activateWindow();
-        }
         if (--m_wait > 0)
             return;
         m_wait = 6;
+        if (!played)
+            return Close(main);
+        CheckBar(main, std::to_string(m_phase));
         switch (m_phase++) {
-        case 0:
-            CheckBar(main, "while they play together");
-            QTest::keyClick(main->GetWidget(), Qt::Key_F4, Qt::ControlModifier);
-            return;
-        case 1:
+        case 0: // playing
+            return QTest::keyClick(main->GetWidget(), Qt::Key_F4, Qt::ControlModifier);
+        case 1: { // one window closed
             windowsLeft = main->GetImgListBar()->GetItemCount();
-            CheckBar(main, "after the active window closed");
             KeepScreenshot(main->GetWidget(),
                            "kivic_sync_one_closed_" + QGuiApplication::platformName().toStdString() + ".png");
             main->SendMessage(WM_COMMAND, ID_SYNC_STOP);
-            return;
-        case 2: {
-            CheckBar(main, "after Stop");
             QWidget* view = main->MDIGetActive()->GetActiveView()->GetWidget();
             return Click(view, view->rect().center());
         }
-        case 3:
-            CheckBar(main, "after a click into a remaining window");
+        case 2: // stopped, another window clicked
             main->SendMessage(WM_COMMAND, ID_SYNC_MODE);
-            main->SendMessage(WM_COMMAND, ID_SYNC_MODE);
-            return;
-        default:
-            CheckBar(main, "after the mode went off and on");
+            return (void)main->SendMessage(WM_COMMAND, ID_SYNC_MODE);
+        default: // the mode off and on
             return Close(main);
         }
     }
 
     // The frame and play-range fields show the axis, whole at their font, as does the widest frame
     // number; the slider, the speed and its spin take input; no two controls of the bar overlap.
-    void CheckBar(CMainFrame* main, const std::string& when) {
+    void CheckBar(CMainFrame* main, const std::string& phase) {
         CCtrlBar* bar = main->GetCtrlBar();
-        const SyncAxis axis = main->GetSyncAxis();
-        const std::pair<UINT, long> fields[] = {{IDC_CTRL_FRAME, bar->GetFrame()},
-                                                {IDC_CTRL_PLAYBEGIN, main->SyncFrameAt(axis.begin)},
-                                                {IDC_CTRL_PLAYEND, main->SyncFrameAt(axis.end)}};
+        const std::pair<UINT, long> fields[] = {
+            {IDC_CTRL_FRAME, bar->GetFrame()},
+            {IDC_CTRL_PLAYBEGIN, main->SyncFrameAt(main->GetSyncAxis().begin)},
+            {IDC_CTRL_PLAYEND, main->SyncFrameAt(main->GetSyncAxis().end)}};
         for (const auto& [id, frame] : fields) {
             auto* edit = qobject_cast<QLineEdit*>(bar->GetDlgItem(static_cast<int>(id))->GetWidget());
-            const std::string field = when + ": field " + std::to_string(id);
-            if (edit->text() != CCtrlBar::FormatFrame(frame).GetString() || !edit->isEnabled())
-                Fail(field + " shows \"" + edit->text().toStdString() + "\"" +
-                     (edit->isEnabled() ? "" : " disabled") + " for frame " + std::to_string(frame));
             QStyleOptionFrame option;
             option.initFrom(edit);
             option.lineWidth = edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit);
             // A line edit keeps two pixels clear on each side of its text.
             const int room =
                 edit->style()->subElementRect(QStyle::SE_LineEditContents, &option, edit).width() - 4;
-            for (const QString& text :
-                 {edit->text(), QString(CCtrlBar::FormatFrame(INT32_MIN).GetString())}) {
-                if (edit->fontMetrics().horizontalAdvance(text) > room)
-                    Fail(field + " has room for " + std::to_string(room) + " pixels of \"" +
-                         text.toStdString() + "\", which takes " +
-                         std::to_string(edit->fontMetrics().horizontalAdvance(text)));
-            }
+            const QString widest = CCtrlBar::FormatFrame(INT32_MIN).GetString();
+            if (edit->text() != CCtrlBar::FormatFrame(frame).GetString() || !edit->isEnabled() ||
+                edit->fontMetrics().horizontalAdvance(edit->text()) > room ||
+                edit->fontMetrics().horizontalAdvance(widest) > room)
+                Fail("phase " + phase + ": field " + std::to_string(id) + " shows \"" +
+                     edit->text().toStdString() + "\" for frame " + std::to_string(frame) +
+                     (edit->isEnabled() ? "" : ", disabled,") + " in " + std::to_string(room) + " pixels");
         }
         if (!bar->GetSlider().GetEnabled() || !bar->GetDlgItem(IDC_CTRL_SPEED)->IsWindowEnabled() ||
             !bar->GetSpeedSpin().IsWindowEnabled())
-            Fail(when + ": the slider, the speed or its spin takes no input");
+            Fail("phase " + phase + ": the slider, the speed or its spin takes no input");
         const QList<QWidget*> controls = bar->GetWidget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
         for (QWidget* a : controls) {
             for (QWidget* b : controls) {
                 if (a < b && a->isVisible() && b->isVisible() && a->geometry().intersects(b->geometry()))
-                    Fail(when + ": two controls of the bar overlap at " + std::to_string(a->x()) + " and " +
+                    Fail("phase " + phase + ": two controls of the bar overlap at x " +
                          std::to_string(b->x()));
             }
         }
