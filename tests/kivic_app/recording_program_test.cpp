@@ -39,6 +39,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTest>
 #include <QTimer>
 
@@ -736,6 +737,89 @@ private:
     QMenu* m_windowMenu = nullptr;
 };
 
+// Three recordings play together (-wt -SLPlay), one of them numbered past 99999; the active window
+// closes with Ctrl+F4. The bar goes on speaking for the axis, through Stop, a click into a remaining
+// window and the mode going off and on; and each frame field shows its whole text.
+class SyncCloseOneProbe : public ProgramProbe {
+public:
+    explicit SyncCloseOneProbe(CWqLinkApp& app) : ProgramProbe(app) {}
+
+    bool played = false;
+    int windowsLeft = -1;
+
+private:
+    void Tick() override {
+        CMainFrame* main = m_app.GetMainFrame();
+        if (main == nullptr || (m_phase == 0 && !(played = main->IsSyncPlaying()) && Elapsed() < 20.0))
+            return;
+        if (m_phase == 0) // the main window has the keyboard, as the user's
+            main->GetWidget()->activateWindow();
+        if (--m_wait > 0)
+            return;
+        m_wait = 6;
+        if (!played)
+            return Close(main);
+        CheckBar(main, std::to_string(m_phase));
+        switch (m_phase++) {
+        case 0: // playing
+            return QTest::keyClick(main->GetWidget(), Qt::Key_F4, Qt::ControlModifier);
+        case 1: { // one window closed
+            windowsLeft = main->GetImgListBar()->GetItemCount();
+            KeepScreenshot(main->GetWidget(),
+                           "kivic_sync_one_closed_" + QGuiApplication::platformName().toStdString() + ".png");
+            main->SendMessage(WM_COMMAND, ID_SYNC_STOP);
+            QWidget* view = main->MDIGetActive()->GetActiveView()->GetWidget();
+            return Click(view, view->rect().center());
+        }
+        case 2: // stopped, another window clicked
+            main->SendMessage(WM_COMMAND, ID_SYNC_MODE);
+            return (void)main->SendMessage(WM_COMMAND, ID_SYNC_MODE);
+        default: // the mode off and on
+            return Close(main);
+        }
+    }
+
+    // The frame and play-range fields show the axis, whole at their font, as does the widest frame
+    // number; the slider, the speed and its spin take input; no two controls of the bar overlap.
+    void CheckBar(CMainFrame* main, const std::string& phase) {
+        CCtrlBar* bar = main->GetCtrlBar();
+        const std::pair<UINT, long> fields[] = {
+            {IDC_CTRL_FRAME, bar->GetFrame()},
+            {IDC_CTRL_PLAYBEGIN, main->SyncFrameAt(main->GetSyncAxis().begin)},
+            {IDC_CTRL_PLAYEND, main->SyncFrameAt(main->GetSyncAxis().end)}};
+        for (const auto& [id, frame] : fields) {
+            auto* edit = qobject_cast<QLineEdit*>(bar->GetDlgItem(static_cast<int>(id))->GetWidget());
+            QStyleOptionFrame option;
+            option.initFrom(edit);
+            option.lineWidth = edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit);
+            // A line edit keeps two pixels clear on each side of its text.
+            const int room =
+                edit->style()->subElementRect(QStyle::SE_LineEditContents, &option, edit).width() - 4;
+            const QString widest = CCtrlBar::FormatFrame(INT32_MIN).GetString();
+            if (edit->text() != CCtrlBar::FormatFrame(frame).GetString() || !edit->isEnabled() ||
+                edit->fontMetrics().horizontalAdvance(edit->text()) > room ||
+                edit->fontMetrics().horizontalAdvance(widest) > room)
+                Fail("phase " + phase + ": field " + std::to_string(id) + " shows \"" +
+                     edit->text().toStdString() + "\" for frame " + std::to_string(frame) +
+                     (edit->isEnabled() ? "" : ", disabled,") + " in " + std::to_string(room) + " pixels");
+        }
+        if (!bar->GetSlider().GetEnabled() || !bar->GetDlgItem(IDC_CTRL_SPEED)->IsWindowEnabled() ||
+            !bar->GetSpeedSpin().IsWindowEnabled())
+            Fail("phase " + phase + ": the slider, the speed or its spin takes no input");
+        const QList<QWidget*> controls = bar->GetWidget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+        for (QWidget* a : controls) {
+            for (QWidget* b : controls) {
+                if (a < b && a->isVisible() && b->isVisible() && a->geometry().intersects(b->geometry()))
+                    Fail("phase " + phase + ": two controls of the bar overlap at x " +
+                         std::to_string(b->x()));
+            }
+        }
+    }
+
+    int m_phase = 0;
+    int m_wait = 6;
+};
+
 // Reads the program's message boxes as the user does: each one, once drawn, is shot with the screen
 // around it and answered with its button; when no box has come for two seconds the program is closed.
 class MessageProbe : public ProgramProbe {
@@ -1028,6 +1112,34 @@ TEST(KivIcRecordingProgram,
         "screenshot %s\n",
         probe.stoppedAt, probe.pictureAtStop.value_or(-999), probe.fieldAtStop.GetString(), probe.typedFrame,
         probe.pictureAfterTyping.value_or(-999), probe.fieldAfterTyping.GetString(), probe.shot.c_str());
+    unsetenv("KIVIC_REGISTRY");
+    unsetenv("KIVIC_BREMFC_PARAM");
+}
+
+TEST(KivIcRecordingProgram, ClosingOneOfTheWindowsPlayingTogetherLeavesTheBarTheAxisWithWholeFrameNumbers) {
+    TempDir dir;
+    std::string error;
+    ASSERT_TRUE(SetUpProgram(dir, &error)) << error;
+    // One axis of 1000 frames per second from frame -5 to 200038 (the third's 100019 at 500).
+    ASSERT_TRUE(WriteTestRecording(dir.Path("fast.cm8"), 60, -5, error, 1000)) << error;
+    ASSERT_TRUE(WriteTestRecording(dir.Path("slow.cm8"), 20, 0, error)) << error;
+    ASSERT_TRUE(WriteTestRecording(dir.Path("late.cm8"), 30, 99990, error)) << error;
+    std::filesystem::current_path(dir.Path(""));
+
+    AfxEnsureQtApp();
+    MessageBoxRecorder boxes;
+    SetCommandLineArgs({"KivIc", "fast.cm8", "slow.cm8", "late.cm8", "-wt", "-SLPlay"});
+    CWqLinkApp app;
+    SyncCloseOneProbe probe(app);
+    QTimer::singleShot(0, [&probe] { probe.Start(50); });
+    app.Run();
+
+    for (const std::string& failure : probe.failures)
+        ADD_FAILURE() << failure;
+    EXPECT_TRUE(boxes.texts.empty()) << boxes.texts.front();
+    EXPECT_TRUE(probe.played) << "the three recordings did not play together";
+    EXPECT_EQ(probe.windowsLeft, 2) << "Ctrl+F4 did not close the active window";
+    std::printf("REPORT screenshot %s\n", probe.shot.c_str());
     unsetenv("KIVIC_REGISTRY");
     unsetenv("KIVIC_BREMFC_PARAM");
 }
