@@ -42,9 +42,6 @@ private:
     HDC m_dc;
 };
 
-// Entries a sequence leaves out: folders and hidden files.
-constexpr DWORD kSkippedAttributes = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN;
-
 } // namespace
 
 CBmpDoc::CBmpDoc() {
@@ -129,7 +126,7 @@ int CBmpDoc::ScanSequence(const CString& fileName, const CString& ext, std::vect
         return -1;
     int count = 0;
     do {
-        if ((data.dwFileAttributes & kSkippedAttributes) == 0) {
+        if (IsSequenceEntry(data.dwFileAttributes)) {
             names.emplace_back(data.cFileName);
             ++count;
         }
