@@ -10,9 +10,9 @@
 // recording, closes every window (the control bar then speaks for none) and closes the program. A
 // recording whose frames cannot all be read, played together with -SPlay and -SLPlay, shows its failure
 // once, stops and lets the program close, naming the file and frame. A recording whose frame numbers
-// leave the 32-bit range and a movie whose frames no picture can be are refused, each named with its
-// reason in a message box (screenshot), and leave no window. Run under Xvfb when there is one (else
-// off screen).
+// leave the 32-bit range, a movie whose frames no picture can be and a picture file that holds none
+// are refused, each named with its reason in a message box (screenshot), and leave no window. Run under Xvfb
+// when there is one (else off screen).
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -1032,11 +1032,14 @@ TEST(KivIcRecordingProgram, FilesWhoseFramesCannotBeShownOrNumberedAreRefusedWit
     const std::int32_t lowest = INT32_MIN;
     std::memcpy(bytes.data() + strf + 8 + 8, &lowest, 4); // biHeight
     TempDir::WriteAll(movie, bytes);
+    // A picture file that holds no picture.
+    const std::string picture = dir.Path("zeros00000000.bmp");
+    TempDir::WriteAll(picture, std::string(65536, '\0'));
     std::filesystem::current_path(dir.Path(""));
 
     AfxEnsureQtApp();
     const MessageBoxNotifier previous = AfxInstallQtMessageBoxNotifier();
-    SetCommandLineArgs({"KivIc", raw, movie});
+    SetCommandLineArgs({"KivIc", raw, movie, picture});
     {
         CWqLinkApp app;
         MessageProbe probe(app, "kivic_refused_" + QGuiApplication::platformName().toStdString() + "_");
@@ -1044,7 +1047,7 @@ TEST(KivIcRecordingProgram, FilesWhoseFramesCannotBeShownOrNumberedAreRefusedWit
         app.Run();
         for (const std::string& failure : probe.failures)
             ADD_FAILURE() << failure;
-        ASSERT_EQ(probe.texts.size(), 2u) << (probe.texts.empty() ? "" : probe.texts.front());
+        ASSERT_EQ(probe.texts.size(), 3u) << (probe.texts.empty() ? "" : probe.texts.front());
         EXPECT_EQ(probe.texts[0],
                   "Can't open" + raw +
                       "\nthe recording's frame numbering or count is out of range: first frame "
@@ -1052,6 +1055,8 @@ TEST(KivIcRecordingProgram, FilesWhoseFramesCannotBeShownOrNumberedAreRefusedWit
         EXPECT_EQ(probe.texts[1],
                   "Can't open" + movie +
                       "\nファイルが破損しているか、フォーマットが不明のため、読み取りできませんでした。");
+        EXPECT_EQ(probe.texts[2],
+                  "Can't open " + picture + "\nIt is no bitmap file: it does not begin with \"BM\".");
         EXPECT_EQ(probe.documentsLeft, 0) << "a refused file left a window";
         for (const std::string& shot : probe.shots)
             std::printf("REPORT message shown; screenshot %s\n", shot.c_str());
