@@ -156,8 +156,10 @@ HRESULT Parser::Run() {
             ScanMovi(start + 4, end);
     for (auto& stream : content_.streams) {
         stream.Finish();
-        // Positions are 32-bit frame numbers: the end of a stream, one past its last sample, is one too.
-        if (std::int64_t{stream.info.dwStart} + stream.Length() > INT32_MAX)
+        // Frames are shown by 32-bit numbers: the end of a video stream, one past its last frame, is one
+        // too. The samples of other streams are not shown; those past that range are merely out of reach.
+        if (stream.info.fccType == streamtypeVIDEO &&
+            std::int64_t{stream.info.dwStart} + stream.Length() > INT32_MAX)
             return AVIERR_BADFORMAT;
     }
     return AVIERR_OK;

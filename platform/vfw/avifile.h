@@ -9,7 +9,8 @@
 // Reading understands AVI 1.0 (idx1 index, or a scan of the 'movi' lists when the index is missing or
 // unusable) and OpenDML files (super indexes and standard indexes, 'AVIX' continuation RIFFs). Every
 // size and offset read from a file is checked against the file's real size; a file that is not a RIFF
-// AVI, or whose headers contradict the file, is refused with AVIERR_BADFORMAT.
+// AVI, or whose headers contradict the file, is refused with AVIERR_BADFORMAT, and so is a video stream
+// whose frames run past the positions a LONG can name.
 //
 // Writing produces AVI 1.0 and, once the first RIFF would pass the switch-over size (1 GiB, see
 // AVISetRiffSizeLimit), continues with OpenDML 'AVIX' RIFFs and OpenDML indexes. Any stream type can be
