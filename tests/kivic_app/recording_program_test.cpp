@@ -11,8 +11,10 @@
 // recording whose frames cannot all be read, played together with -SPlay and -SLPlay, shows its failure
 // once, stops and lets the program close, naming the file and frame. A recording whose frame numbers
 // leave the 32-bit range, a movie whose frames no picture can be and a picture file that holds none
-// are refused, each named with its reason in a message box (screenshot), and leave no window. Run under Xvfb
-// when there is one (else off screen).
+// are refused, each named with its reason in a message box (screenshot), and leave no window, while a
+// movie whose copy stopped halfway opens with the frames it holds after one notice that names it and
+// their count, and a movie whose sound is numbered past the 32-bit range opens as any other
+// (screenshots). Run under Xvfb when there is one (else off screen).
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -21,6 +23,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -59,6 +62,7 @@
 #include "tests/support/program_probe.h"
 #include "tests/support/program_shot.h"
 #include "tools/cm8gen/cm8_writer.h"
+#include "vfw/movie_writer.h"
 
 namespace {
 
@@ -821,7 +825,8 @@ private:
 };
 
 // Reads the program's message boxes as the user does: each one, once drawn, is shot with the screen
-// around it and answered with its button; when no box has come for two seconds the program is closed.
+// around it and answered with its button; when no box has come for two seconds, the windows left are
+// shot and the program is closed.
 class MessageProbe : public ProgramProbe {
 public:
     MessageProbe(CWqLinkApp& app, std::string shotName)
@@ -830,6 +835,8 @@ public:
     std::vector<std::string> texts;
     std::vector<std::string> shots;
     int documentsLeft = -1;
+    // The title and frame range of each AVI movie left open.
+    std::vector<std::tuple<std::string, long, long>> movieRanges;
 
 private:
     void Tick() override {
@@ -851,6 +858,21 @@ private:
         if (main == nullptr || Elapsed() < m_quietFrom + 2.0)
             return;
         documentsLeft = main->GetImgListBar()->GetItemCount();
+        for (POSITION pos = m_app.GetFirstDocTemplatePosition(); pos != nullptr;) {
+            CDocTemplate* docTemplate = m_app.GetNextDocTemplate(pos);
+            for (POSITION d = docTemplate->GetFirstDocPosition(); d != nullptr;) {
+                if (auto* movie = dynamic_cast<CAviDoc*>(docTemplate->GetNextDoc(d))) {
+                    long first = 0;
+                    long last = -1;
+                    movie->GetFrameRange(&first, &last);
+                    movieRanges.emplace_back(movie->GetTitle().GetString(), first, last);
+                }
+            }
+        }
+        if (documentsLeft > 0) {
+            StackAsWindowManager();
+            KeepScreenshot(main->GetWidget(), m_shotName + "windows.png");
+        }
         Close(main);
     }
 
@@ -899,11 +921,13 @@ bool SetUpProgram(const TempDir& dir, std::string* error) {
 }
 
 // An uncompressed movie of ffmpeg's test picture at 25 frames per second; size is "<width>x<height>".
-bool WriteTestMovie(const std::string& path, const char* size, int frames) {
-    return std::system(("ffmpeg -loglevel error -y -f lavfi -i testsrc=size=" + std::string(size) +
-                        ":rate=25 -frames:v " + std::to_string(frames) + " -c:v rawvideo -pix_fmt bgr24 '" +
-                        path + "'")
-                           .c_str()) == 0;
+// With sound: a 16-bit sine beside it.
+bool WriteTestMovie(const std::string& path, const char* size, int frames, bool sound = false) {
+    return std::system(
+               ("ffmpeg -loglevel error -y -f lavfi -i testsrc=size=" + std::string(size) + ":rate=25 " +
+                (sound ? "-f lavfi -i sine=sample_rate=8000 -shortest -c:a pcm_s16le " : "") + "-frames:v " +
+                std::to_string(frames) + " -c:v rawvideo -pix_fmt bgr24 '" + path + "'")
+                   .c_str()) == 0;
 }
 
 // A raw recording of 160 x 120 frames.
@@ -1013,7 +1037,7 @@ TEST(KivIcRecordingProgram, ARecordingThatCannotBeReadStopsSynchronisedPlaybackW
     unsetenv("KIVIC_BREMFC_PARAM");
 }
 
-TEST(KivIcRecordingProgram, FilesWhoseFramesCannotBeShownOrNumberedAreRefusedWithTheirReason) {
+TEST(KivIcRecordingProgram, DamagedFilesAreRefusedWithTheirReasonOrOpenWithWhatTheyHold) {
     if (std::system("ffmpeg -version >/dev/null 2>&1") != 0)
         GTEST_SKIP() << "ffmpeg is not installed (it makes the AVI movie)";
     TempDir dir;
@@ -1035,11 +1059,25 @@ TEST(KivIcRecordingProgram, FilesWhoseFramesCannotBeShownOrNumberedAreRefusedWit
     // A picture file that holds no picture.
     const std::string picture = dir.Path("zeros00000000.bmp");
     TempDir::WriteAll(picture, std::string(65536, '\0'));
+    // An OpenDML movie (the writer's switch-over size lowered: four frames a RIFF) whose copy stopped
+    // halfway, and a movie whose sound is numbered past the 32-bit range.
+    const std::string whole = dir.Path("whole.avi"), cut = dir.Path("cut.avi"), sound = dir.Path("sound.avi");
+    {
+        avitest::RiffLimit lowered(256 * 1024);
+        ASSERT_EQ(avitest::WriteMovie({whole, 160, 120, 30, mmioFOURCC('D', 'I', 'B', ' '), 10000, "t"}),
+                  AVIERR_OK);
+    }
+    TempDir::WriteAll(cut, TempDir::ReadAll(whole).substr(0, std::filesystem::file_size(whole) / 2));
+    ASSERT_TRUE(WriteTestMovie(sound, "64x48", 3, true));
+    bytes = TempDir::ReadAll(sound);
+    const std::int32_t start = INT32_MAX - 1000;
+    std::memcpy(bytes.data() + bytes.find("strh", bytes.find("strh") + 4) + 8 + 28, &start, 4); // the sound's
+    TempDir::WriteAll(sound, bytes);
     std::filesystem::current_path(dir.Path(""));
 
     AfxEnsureQtApp();
     const MessageBoxNotifier previous = AfxInstallQtMessageBoxNotifier();
-    SetCommandLineArgs({"KivIc", raw, movie, picture});
+    SetCommandLineArgs({"KivIc", raw, movie, cut, sound, picture});
     {
         CWqLinkApp app;
         MessageProbe probe(app, "kivic_refused_" + QGuiApplication::platformName().toStdString() + "_");
@@ -1047,7 +1085,7 @@ TEST(KivIcRecordingProgram, FilesWhoseFramesCannotBeShownOrNumberedAreRefusedWit
         app.Run();
         for (const std::string& failure : probe.failures)
             ADD_FAILURE() << failure;
-        ASSERT_EQ(probe.texts.size(), 3u) << (probe.texts.empty() ? "" : probe.texts.front());
+        ASSERT_EQ(probe.texts.size(), 4u) << (probe.texts.empty() ? "" : probe.texts.back());
         EXPECT_EQ(probe.texts[0],
                   "Can't open" + raw +
                       "\nthe recording's frame numbering or count is out of range: first frame "
@@ -1055,11 +1093,21 @@ TEST(KivIcRecordingProgram, FilesWhoseFramesCannotBeShownOrNumberedAreRefusedWit
         EXPECT_EQ(probe.texts[1],
                   "Can't open" + movie +
                       "\nファイルが破損しているか、フォーマットが不明のため、読み取りできませんでした。");
-        EXPECT_EQ(probe.texts[2],
+        // The cut movie, once, with the frames it opens with (about half of 30), and the sound's movie.
+        using Range = std::tuple<std::string, long, long>;
+        EXPECT_EQ(probe.documentsLeft, 2) << "a refused file left a window, or a movie was refused";
+        ASSERT_EQ(probe.movieRanges.size(), 2u) << "a refused file left a window, or a movie was refused";
+        const long frames = std::get<2>(probe.movieRanges[0]) + 1;
+        EXPECT_GT(frames, 10);
+        EXPECT_LT(frames, 20);
+        EXPECT_EQ(probe.movieRanges, (std::vector<Range>{{"cut", 0, frames - 1}, {"sound", 0, 2}}));
+        EXPECT_EQ(probe.texts[2], cut + "\nファイルが途中で終わっています。含まれている " +
+                                      std::to_string(frames) + " フレームで開きます。");
+        EXPECT_EQ(probe.texts[3],
                   "Can't open " + picture + "\nIt is no bitmap file: it does not begin with \"BM\".");
-        EXPECT_EQ(probe.documentsLeft, 0) << "a refused file left a window";
         for (const std::string& shot : probe.shots)
             std::printf("REPORT message shown; screenshot %s\n", shot.c_str());
+        std::printf("REPORT windows left; screenshot %s\n", probe.shot.c_str());
     }
     SetMessageBoxNotifier(previous);
     unsetenv("KIVIC_REGISTRY");
