@@ -5,6 +5,7 @@
 #include <random>
 
 #include "KivIc/Documents/RecordingMenu.h"
+#include "platform/gdi/gdiqt.h"
 
 IMPLEMENT_DYNCREATE(CGenRecordingDoc, CTrackingDoc)
 IMPLEMENT_DYNCREATE(CGenRecordingView, CTrackingView)
@@ -189,15 +190,16 @@ BOOL CGenRecordingDoc::OnOpenDocument(LPCTSTR lpszPathName) {
 void CGenRecordingDoc::LoadFrame(long frame) {
     CCriticalSectionLock lock(GetFrameLock());
     HDC dc = CreateCompatibleDC(nullptr);
-    HBITMAP bitmap =
-        dc != nullptr ? CreateCompatibleBitmap(dc, m_settings.width, m_settings.height) : nullptr;
+    HBITMAP bitmap = nullptr;
+    if (dc != nullptr) {
+        bitmap = m_texture.empty() ? CreateCompatibleBitmap(dc, m_settings.width, m_settings.height)
+                                   : CreateBitmapFromImage(TexturedPicture(frame));
+    }
     if (bitmap == nullptr) {
         if (dc != nullptr)
             DeleteDC(dc);
         return;
     }
-    if (!m_texture.empty())
-        DrawTexture(bitmap, frame);
     HGDIOBJ old = SelectObject(dc, bitmap);
     if (m_texture.empty()) {
         HBRUSH brush = CreateSolidBrush(GenFrameColour(frame));
@@ -239,29 +241,19 @@ void CGenRecordingDoc::LoadFrame(long frame) {
     ++m_nLoads;
 }
 
-void CGenRecordingDoc::DrawTexture(HBITMAP bitmap, long frame) const {
-    const int w = m_settings.width;
-    const int h = m_settings.height;
-    const std::size_t stride = (static_cast<std::size_t>(w) * 3 + 3) & ~static_cast<std::size_t>(3);
-    std::vector<BYTE> bits(stride * h);
+QImage CGenRecordingDoc::TexturedPicture(long frame) const {
+    QImage picture(m_settings.width, m_settings.height, QImage::Format_Grayscale8);
     std::mt19937 random(static_cast<unsigned>(frame) * 7919u + 1u);
     std::uniform_int_distribution<int> noise(-m_settings.noise, m_settings.noise);
-    for (int y = 0; y < h; ++y) {
-        for (int x = 0; x < w; ++x) {
-            const int v =
-                m_texture[static_cast<std::size_t>(y) * w + x] + (m_settings.noise > 0 ? noise(random) : 0);
-            BYTE* pixel = bits.data() + stride * y + 3 * static_cast<std::size_t>(x);
-            pixel[0] = pixel[1] = pixel[2] = static_cast<BYTE>(std::clamp(v, 0, 255));
+    for (int y = 0; y < m_settings.height; ++y) {
+        uchar* row = picture.scanLine(y);
+        for (int x = 0; x < m_settings.width; ++x) {
+            const int v = m_texture[static_cast<std::size_t>(y) * m_settings.width + x] +
+                          (m_settings.noise > 0 ? noise(random) : 0);
+            row[x] = static_cast<uchar>(std::clamp(v, 0, 255));
         }
     }
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = w;
-    info.bmiHeader.biHeight = -h; // top-down
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 24;
-    info.bmiHeader.biCompression = BI_RGB;
-    SetDIBits(nullptr, bitmap, 0, static_cast<UINT>(h), bits.data(), &info, DIB_RGB_COLORS);
+    return picture;
 }
 
 CString CGenRecordingDoc::GetInformation() {

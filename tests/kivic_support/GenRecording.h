@@ -13,6 +13,8 @@
 #include <atomic>
 #include <vector>
 
+#include <QImage>
+
 #include "KivIc/Tracking/TrackingChildFrame.h"
 #include "KivIc/Tracking/TrackingDoc.h"
 #include "KivIc/Tracking/TrackingView.h"
@@ -79,7 +81,8 @@ public:
 private:
     void Open(const GenRecordingSettings& settings);
 
-    void DrawTexture(HBITMAP bitmap, long frame) const;
+    // The textured frame: the texture with the frame's noise.
+    QImage TexturedPicture(long frame) const;
 
     GenRecordingSettings m_settings;
     std::vector<BYTE> m_texture; // gray, rows top-down
