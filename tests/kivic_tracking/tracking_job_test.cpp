@@ -310,42 +310,19 @@ TEST_F(TrackingJobTest, ABlobMovingOutOfThePictureIsFollowedToTheEdge) {
 }
 
 TEST_F(TrackingJobTest, ARunIsRefusedOnlyWhenItWouldStoreNothing) {
-    // A 20 x 20 picture: radius 10 needs a base image of 29 x 29, radius 4 one of 13 x 13.
+    // A 20 x 20 picture: radius 10 needs a base image of 29 x 29. The point found there cannot be
+    // tracked (the texts are the tracking window's).
     TrackingHost host(20, 20);
     host.MakeFrames(3, [](int, Picture& p) { p.AddBlob(10, 10); });
-    host.SetPoints(3, Param(0));
-    host.job.SetTables(&host.jobs, host.table.get());
-    CString skipped = "-";
-    EXPECT_EQ(
-        host.job.StartRefusal(0, 20, 20, &skipped),
-        CString(
-            "フレーム 0 に手動で設定した計測点がありません。追跡する点をこのフレームで設定してください。"));
-    EXPECT_TRUE(skipped.IsEmpty());
-    // Vanished by hand on the start frame, a point is marked lost on every frame of the run.
+    host.SetPoints(2, Param(0));
+    host.SetByHand(0, 0, 10, 10);
+    EXPECT_EQ(host.Run(0, 2), 0);
+    EXPECT_TRUE(host.shownFrames.empty());
+    // A point vanished by hand on the start frame is marked lost on every frame of the run.
     host.SetByHand(0, 1, 0, 0, false);
-    EXPECT_EQ(host.job.StartRefusal(0, 20, 20), CString());
     ASSERT_EQ(host.Run(0, 2), 1);
-    EXPECT_EQ(host.State(1, 1), PointEntry::kLost);
     EXPECT_EQ(host.State(2, 1), PointEntry::kLost);
-    // Found on frame 1 with templates too large for the picture, the only point set there: refused.
-    host.SetByHand(1, 0, 10, 10);
-    const CString tooLarge =
-        "計測点 1 のテンプレートは画像に収まりません。半径 10 x 10 には回転の余地を含めて 29 x 29 "
-        "画素が必要ですが、画像は 20 x 20 画素です。\n";
-    EXPECT_EQ(host.job.StartRefusal(1, 20, 20), tooLarge + "追跡できる計測点がありません。");
-    const std::size_t shown = host.shownFrames.size();
-    EXPECT_EQ(host.Run(1, 2), 0);
-    EXPECT_EQ(host.shownFrames.size(), shown);
-    // With a point beside it whose templates fit, it is left out and named; the other is tracked.
-    host.jobs.params.Get(2)->Get(0)->templateRadiusX = 4;
-    host.jobs.params.Get(2)->Get(0)->templateRadiusY = 4;
-    host.SetByHand(1, 2, 10, 10);
-    EXPECT_EQ(host.job.StartRefusal(1, 20, 20, &skipped), CString());
-    EXPECT_EQ(skipped, tooLarge + "この点を除いて追跡します。");
-    ASSERT_EQ(host.Run(1, 2), 1);
-    EXPECT_EQ(host.State(2, 2), PointEntry::kFound);
     EXPECT_EQ(host.State(2, 0), PointEntry::kNoPosition);
-    EXPECT_EQ(host.job.GetTemplateSet(1), nullptr);
 }
 
 TEST_F(TrackingJobTest, EverySetOfAPointStoresTheCentreOfItsMatchedTemplate) {

@@ -407,7 +407,6 @@ private:
             }
         }
         tracked = found == looked && looked > 0;
-        NoteDrift(table);
         notes.push_back(std::to_string(found) + " of " + std::to_string(looked) +
                         " positions at their spots");
         if (m_doc->GetCurrentFrame() != kLastFrame)
@@ -486,27 +485,6 @@ private:
             Fail("the reticle file does not hold the header and the click's row " + row +
                  "...: " + std::to_string(lines.size()) + " lines");
         Close(main);
-    }
-
-    // How far each still point strayed from its click over the run.
-    void NoteDrift(PointFrame& table) {
-        const int height = m_doc->GetSettings().height;
-        for (std::size_t k = 0; k < m_case.stills.size(); ++k) {
-            double worst = 0.0;
-            for (long f = 1; f <= kLastFrame; ++f) {
-                const FrameRecord* record = table.FindFrame(f);
-                const PointEntry* entry = record != nullptr ? record->GetEntry(static_cast<int>(k)) : nullptr;
-                if (entry == nullptr || entry->state != PointEntry::kFound)
-                    continue;
-                const PositionRow p = table.GetPosition(*entry);
-                worst = std::max(
-                    {worst, std::abs(p.x - m_case.stills[k].x), std::abs(height - p.y - m_case.stills[k].y)});
-            }
-            char text[96];
-            std::snprintf(text, sizeof text, "(%ld, %ld) within %.2f", static_cast<long>(m_case.stills[k].x),
-                          static_cast<long>(m_case.stills[k].y), worst);
-            notes.push_back(text);
-        }
     }
 
     // Every frame of the run but the last was on the screen with all its results at some moment.
