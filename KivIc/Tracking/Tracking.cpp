@@ -26,9 +26,18 @@ constexpr int kVanished = -1;
 // Levels of the peak statistics that refine a match.
 constexpr int kPeakLevels = 4;
 
+// What the tracking window tells the user before a run.
+const char* const kNoPointSet =
+    "フレーム %ld に手動で設定した計測点がありません。追跡する点をこのフレームで設定してください。";
+const char* const kTemplateTooLarge =
+    "計測点 %d のテンプレートは画像に収まりません。半径 %d x %d には回転の余地を含めて "
+    "%d x %d 画素が必要ですが、画像は %d x %d 画素です。";
+const char* const kNothingToTrack = "追跡できる計測点がありません。";
+const char* const kTrackingWithoutIt = "この点を除いて追跡します。";
+const char* const kTrackingWithoutThem = "これらの点を除いて追跡します。";
+
 // Copies the w x h area whose top-left pixel is (left, top) out of the picture, the picture's border
-// repeated where the area reaches past it. Templates and search areas are cut alike, so that a point
-// at the edge is searched for the way its template was taken.
+// repeated where the area reaches past it.
 void CutWithBorder(const BYTE* image, int width, int height, int left, int top, int w, int h,
                    std::vector<BYTE>& area) {
     area.resize(static_cast<std::size_t>(w) * h);
@@ -81,32 +90,42 @@ bool CTracking::CanRun(long start, long end, int step, int width, int height, in
     return direction == 1 ? start >= end : start <= end;
 }
 
-CString CTracking::StartRefusal(long start, int width, int height) const {
-    CString text;
+CString CTracking::StartRefusal(long start, int width, int height, CString* skipped) const {
+    CString refusal;
+    if (skipped != nullptr)
+        skipped->Empty();
     if (m_pHost == nullptr || m_pJobs == nullptr)
-        return text;
-    bool anyPosition = false;
+        return refusal;
+    bool stores = false;
+    CString unfit;
+    int unfitCount = 0;
     for (int p = 1; p <= std::min(m_pJobs->pointCount, m_pJobs->params.Count()); ++p) {
         int state = 0;
         const MatchingParam* mp = FirstParam(p);
-        if (mp == nullptr || !m_pHost->HasInputPosition(start, p, &state) || state != PointEntry::kFound)
+        if (mp == nullptr || !m_pHost->HasInputPosition(start, p, &state))
             continue;
-        anyPosition = true;
+        if (state == PointEntry::kLost)
+            stores = true;
+        if (state != PointEntry::kFound)
+            continue;
         const int aw = CTemplateInfo::BaseSize(mp->templateRadiusX);
         const int ah = CTemplateInfo::BaseSize(mp->templateRadiusY);
-        if (aw > width || ah > height) {
-            text.Format(
-                "The template of point %d does not fit into the picture: radius %d x %d needs %d x %d "
-                "pixels with room to turn, the picture has %d x %d.",
-                p, mp->templateRadiusX, mp->templateRadiusY, aw, ah, width, height);
-            return text;
+        if (aw <= width && ah <= height) {
+            stores = true;
+            continue;
         }
+        CString line;
+        line.Format(kTemplateTooLarge, p, mp->templateRadiusX, mp->templateRadiusY, aw, ah, width, height);
+        unfit += line + "\n";
+        ++unfitCount;
     }
-    if (!anyPosition)
-        text.Format("No point has a position set by hand on frame %ld. Set the points to track on this "
-                    "frame first.",
-                    start);
-    return text;
+    if (!stores && !unfit.IsEmpty())
+        refusal = unfit + kNothingToTrack;
+    else if (!stores)
+        refusal.Format(kNoPointSet, start);
+    else if (skipped != nullptr && unfitCount > 0)
+        *skipped = unfit + (unfitCount == 1 ? kTrackingWithoutIt : kTrackingWithoutThem);
+    return refusal;
 }
 
 const char* CTracking::TimerLabel(int index) {
@@ -284,9 +303,9 @@ bool CTracking::MatchParam(RunState& run, int pointNumber, long frame, const Mat
     Step(run, 13);
 
     // The margins lie around the templates of the set, whichever parameter set cut them. The area stays
-    // centred on the prediction even at the picture's edge (the border repeated, as for the templates):
-    // every pixel can be a match's centre, and the scores around a match at the edge lie on both sides
-    // of it, so that its sub-pixel position is not pulled inward.
+    // centred on the prediction even at the picture's edge, reaching past it: every pixel can be a
+    // match's centre, and the scores around a match at the edge lie on both sides of it, so that its
+    // sub-pixel position is not pulled inward. Only what lies on the picture is scored.
     int tw = 0;
     int th = 0;
     if (set.GetTemplate(0) != nullptr)
@@ -300,21 +319,23 @@ bool CTracking::MatchParam(RunState& run, int pointNumber, long frame, const Mat
                          sw, sh, &sx, &sy))
         return false;
     Step(run, 14);
-    std::vector<BYTE> area;
-    CutWithBorder(run.image.data(), run.width, run.height, sx, sy, sw, sh, area);
-    matcher->SetImage(area.data(), sw, sh);
-    if (run.debug)
+    matcher->SetImage(run.image.data(), run.width, run.height);
+    if (run.debug) {
+        std::vector<BYTE> area;
+        CutWithBorder(run.image.data(), run.width, run.height, sx, sy, sw, sh, area);
         DumpSearchArea(area.data(), sx, sy, sw, sh, frame, pointNumber, *run.log);
+    }
     Step(run, 15);
 
-    // Positions within the search area.
+    const Cut& cut = m_cuts[static_cast<std::size_t>(pointNumber - 1)];
     std::vector<std::vector<float>> maps;
     int bx = 0;
     int by = 0;
     int mw = 0;
     int mh = 0;
     int best = -1;
-    const double score = MatchTemplates(set, *matcher, 0, 0, sw, sh, &bx, &by, &mw, &mh, maps, &best);
+    const double score =
+        MatchTemplates(set, *matcher, sx, sy, sw, sh, &bx, &by, &mw, &mh, maps, &best, &cut.windows);
     Step(run, 16);
 
     bool found = false;
@@ -326,20 +347,19 @@ bool CTracking::MatchParam(RunState& run, int pointNumber, long frame, const Mat
         double cy = -1.0;
         double vx = 0.0;
         double vy = 0.0;
-        CCalcStat::Calc(kPeakLevels, pointers, best, mw, mh, bx, by, &cx, &cy, &vx, &vy);
+        CCalcStat::Calc(kPeakLevels, pointers, best, mw, mh, bx - sx, by - sy, &cx, &cy, &vx, &vy);
         if (cx >= 0.0 && cy >= 0.0) {
             if (run.debug) {
-                run.log->AddResult(static_cast<int>(frame), pointNumber, score, vx, vy, bx, by, cx, cy, mw,
-                                   mh, pointers[static_cast<std::size_t>(best)]);
+                run.log->AddResult(static_cast<int>(frame), pointNumber, score, vx, vy, bx - sx, by - sy, cx,
+                                   cy, mw, mh, pointers[static_cast<std::size_t>(best)]);
             }
             // The point lies where it lay from the matched template's centre pixel when it was cut.
             int mtw = 0;
             int mth = 0;
             set.GetTemplate(best)->GetSize(&mtw, &mth);
-            const CutOffset offset = m_cutOffsets[static_cast<std::size_t>(pointNumber - 1)];
             // A spot leaving the picture is held at its edge.
-            const double x = std::clamp(sx + cx + (mtw - 1) / 2 + offset.x, 0.0, run.width - 1.0);
-            const double y = std::clamp(sy + cy + (mth - 1) / 2 + offset.y, 0.0, run.height - 1.0);
+            const double x = std::clamp(sx + cx + (mtw - 1) / 2 + cut.x, 0.0, run.width - 1.0);
+            const double y = std::clamp(sy + cy + (mth - 1) / 2 + cut.y, 0.0, run.height - 1.0);
             double tx = 0.0;
             double ty = 0.0;
             ToTable(run.height, x, y, &tx, &ty);
@@ -369,7 +389,7 @@ void CTracking::DropTemplateSets(int pointCount) {
     while (GetTemplateSetCount() > std::max(pointCount, 0)) {
         delete m_templates.back();
         m_templates.pop_back();
-        m_cutOffsets.pop_back();
+        m_cuts.pop_back();
     }
 }
 
@@ -451,30 +471,28 @@ bool CTracking::ClampSearchArea(int imageWidth, int imageHeight, int reachX, int
 
 double CTracking::MatchTemplates(const CTemplateInfo& set, Matching& matcher, int left, int top, int width,
                                  int height, int* bestX, int* bestY, int* mapWidth, int* mapHeight,
-                                 std::vector<std::vector<float>>& maps, int* bestIndex) {
+                                 std::vector<std::vector<float>>& maps, int* bestIndex,
+                                 const std::vector<TemplateWindow>* windows) {
     double best = -1.0;
     for (int k = 0; k < set.GetTemplateCount(); ++k) {
         int tw = 0;
         int th = 0;
         const unsigned char* pixels = set.GetTemplate(k)->GetSize(&tw, &th);
-        matcher.SetTemplate(pixels, tw, th);
+        const bool windowed = windows != nullptr && k < static_cast<int>(windows->size());
+        const TemplateWindow window =
+            windowed ? (*windows)[static_cast<std::size_t>(k)] : TemplateWindow{0, 0, tw - 1, th - 1};
         int x = 0;
         int y = 0;
-        const double score = matcher.Match(left, top, width, height, &x, &y);
-        int mw = 0;
-        int mh = 0;
-        const float* map = matcher.GetScoreMap(&mw, &mh);
-        if (map != nullptr && mw > 0 && mh > 0)
-            maps.emplace_back(map, map + static_cast<std::size_t>(mw) * mh);
-        else
-            maps.emplace_back();
+        maps.emplace_back();
+        const double score = MatchInsidePicture(matcher, pixels, tw, th, window, left, top, width, height, &x,
+                                                &y, maps.back());
         if (score > best) {
             best = score;
             *bestIndex = k;
             *bestX = x;
             *bestY = y;
-            *mapWidth = mw;
-            *mapHeight = mh;
+            *mapWidth = width - tw + 1;
+            *mapHeight = height - th + 1;
         }
     }
     return best;
@@ -508,18 +526,37 @@ bool CTracking::UpdateTemplate(int pointNumber, const BYTE* image, double x, dou
         return false;
     // Centred on the point even at the picture's edge, so that the template's centre is always the
     // point and the positions found are not shifted.
+    const int left = cx - aw / 2;
+    const int top = cy - ah / 2;
     std::vector<BYTE> base;
-    CutWithBorder(image, width, height, cx - aw / 2, cy - ah / 2, aw, ah, base);
+    CutWithBorder(image, width, height, left, top, aw, ah, base);
     if (GetTemplateSetCount() < pointNumber) {
         m_templates.resize(static_cast<std::size_t>(pointNumber), nullptr);
-        m_cutOffsets.resize(static_cast<std::size_t>(pointNumber));
+        m_cuts.resize(static_cast<std::size_t>(pointNumber));
     }
-    m_cutOffsets[static_cast<std::size_t>(pointNumber - 1)] = {x - cx, y - cy};
     CTemplateInfo*& set = m_templates[static_cast<std::size_t>(pointNumber - 1)];
     if (set == nullptr)
         set = new CTemplateInfo;
+    const int tw = 2 * mp->templateRadiusX + 1;
+    const int th = 2 * mp->templateRadiusY + 1;
     set->GetBaseImage()->Set(base.data(), aw, ah, 1);
-    set->BuildRotatedTemplates(*mp, 2 * mp->templateRadiusX + 1, 2 * mp->templateRadiusY + 1);
+    set->BuildRotatedTemplates(*mp, tw, th);
+    Cut& cut = m_cuts[static_cast<std::size_t>(pointNumber - 1)];
+    cut = {x - cx, y - cy, {}};
+    if (left < 0 || top < 0 || left + aw > width || top + ah > height) {
+        // The pixels of each template that came from the picture: its base image's are turned with it.
+        std::vector<BYTE> mask(base.size());
+        for (int r = 0; r < ah; ++r) {
+            for (int c = 0; c < aw; ++c) {
+                const bool inside = left + c >= 0 && left + c < width && top + r >= 0 && top + r < height;
+                mask[static_cast<std::size_t>(r) * aw + c] = inside ? 255 : 0;
+            }
+        }
+        CTemplateInfo masks;
+        masks.GetBaseImage()->Set(mask.data(), aw, ah, 1);
+        masks.BuildRotatedTemplates(*mp, tw, th);
+        cut.windows = InsideWindows(masks);
+    }
     return set->GetTemplateCount() > 0;
 }
 

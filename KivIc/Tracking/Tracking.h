@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "KivIc/Tracking/InsideMatch.h"
 #include "platform/afx/afxwin.h"
 
 class CCommImgFunc;
@@ -42,10 +43,13 @@ public:
     // because a frame's picture could not be had.
     int RunTrackingJob(long start, long end, int step, int width, int height, int direction);
     bool CanRun(long start, long end, int step, int width, int height, int direction) const;
-    // Why a run from the start frame would store nothing, for the user; empty when it can start. No point
-    // has a position set by hand on the start frame, or such a point's templates need more room than a
-    // width x height picture has. A run is refused for the same reasons.
-    CString StartRefusal(long start, int width, int height) const;
+    // Why a run from the start frame would store nothing, for the user; empty when it can start. It
+    // stores something for each point set by hand on the start frame: found there, the point is tracked
+    // unless its templates need more room than a width x height picture has; vanished there, it is
+    // marked lost on every frame. A run is refused for the same reasons. *skipped (when given) tells the
+    // user which found points a run that can start leaves out because their templates do not fit, and
+    // why; empty when none.
+    CString StartRefusal(long start, int width, int height, CString* skipped = nullptr) const;
 
     // Ends a running job after the frame it is working on; what was stored stays and the report is
     // written. Meant for Stop and Escape while the job lets messages through.
@@ -63,21 +67,25 @@ public:
     // running backward): the velocity prediction for code 1, the last found position for any other.
     bool PredictPosition(int code, int pointNumber, long frame, int direction, int height, int* x, int* y);
     // Where a width x height area centred on (cx, cy) lies when it is moved inside the picture widened
-    // by reachX and reachY on each side (the picture's border repeated there); false when it is larger
-    // than that.
+    // by reachX and reachY on each side (only what of it lies on the picture is scored); false when it is
+    // larger than that.
     static bool ClampSearchArea(int imageWidth, int imageHeight, int reachX, int reachY, int cx, int cy,
                                 int width, int height, int* left, int* top);
-    // Matches every template of the set in the area; the best score (the first of equal ones), its
-    // template's index, position and score map. -1.0 for an empty set.
+    // Matches every template of the set in the area of the matcher's picture; the best score (the first
+    // of equal ones), its template's index, position (picture pixels) and score map. -1.0 for an empty
+    // set. Each template is scored over its window of pixels that came from the picture (the whole
+    // template without windows) and over what of that lies on the picture, so the area may reach past it.
     static double MatchTemplates(const CTemplateInfo& set, Matching& matcher, int left, int top, int width,
                                  int height, int* bestX, int* bestY, int* mapWidth, int* mapHeight,
-                                 std::vector<std::vector<float>>& maps, int* bestIndex);
+                                 std::vector<std::vector<float>>& maps, int* bestIndex,
+                                 const std::vector<TemplateWindow>* windows = nullptr);
     // Cuts the point's templates around its hand-set position on the frame.
     bool LearnTemplate(const BYTE* image, int width, int height, int pointNumber, long frame);
     // Cuts the point's base image centred on the pixel nearest to (x, y), the picture's border repeated
     // where it reaches past the edge, and builds the templates from it; what the point lies off that
-    // pixel is kept with the set and added to every position found with it. False when the point has
-    // no parameters, lies outside the picture or its base image is larger than the picture.
+    // pixel is kept with the set and added to every position found with it, and so is the window of
+    // each template that came from the picture. False when the point has no parameters, lies outside
+    // the picture or its base image is larger than the picture.
     bool UpdateTemplate(int pointNumber, const BYTE* image, double x, double y, int width, int height);
 
     // Adds the time since *lastTick to the timer, names it and counts it once; *lastTick becomes now.
@@ -106,12 +114,14 @@ private:
     JobTable* m_pJobs = nullptr;
     PointFrame* m_pPoints = nullptr;
     std::vector<CTemplateInfo*> m_templates; // index = point number - 1; null for a point never learned
-    // Where each point lay from the centre pixel of its templates when they were cut.
-    struct CutOffset {
+    // How each point's templates were cut: where the point lay from their centre pixel, and the
+    // window of each template that came from the picture.
+    struct Cut {
         double x = 0.0;
         double y = 0.0;
+        std::vector<TemplateWindow> windows;
     };
-    std::vector<CutOffset> m_cutOffsets;
+    std::vector<Cut> m_cuts;
     bool m_bStop = false;
     bool m_bRunning = false;
 };

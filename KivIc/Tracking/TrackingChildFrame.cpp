@@ -161,11 +161,15 @@ void CTrackingChildFrame::OnStartTracking() {
     long height = 0;
     doc->GetBitmapSize(&width, &height);
     m_pJob->SetTables(doc->GetJobTable(), doc->GetPointFrameTable());
-    const CString refusal = m_pJob->StartRefusal(start, static_cast<int>(width), static_cast<int>(height));
+    CString skipped;
+    const CString refusal =
+        m_pJob->StartRefusal(start, static_cast<int>(width), static_cast<int>(height), &skipped);
     if (!refusal.IsEmpty()) {
         AfxMessageBox(refusal, MB_OK | MB_ICONEXCLAMATION);
         return;
     }
+    if (!skipped.IsEmpty())
+        AfxMessageBox(skipped, MB_OK | MB_ICONINFORMATION);
     {
         RunScope run(*this, *doc);
         m_pJob->RunTrackingJob(start, end, 1, static_cast<int>(width), static_cast<int>(height), 0);

@@ -2,8 +2,10 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <random>
 
 #include "KivIc/Documents/RecordingMenu.h"
+#include "platform/gdi/gdiqt.h"
 
 IMPLEMENT_DYNCREATE(CGenRecordingDoc, CTrackingDoc)
 IMPLEMENT_DYNCREATE(CGenRecordingView, CTrackingView)
@@ -65,6 +67,10 @@ BOOL ParseGenRecordingSettings(const CString& text, GenRecordingSettings* settin
             result.spots = static_cast<int>(std::clamp(value, -1L, 100L));
         else if (key.CompareNoCase("edges") == 0)
             result.edges = value != 0 ? 1 : 0;
+        else if (key.CompareNoCase("texture") == 0)
+            result.texture = value != 0 ? 1 : 0;
+        else if (key.CompareNoCase("noise") == 0)
+            result.noise = static_cast<int>(std::clamp(value, 0L, 255L));
         else
             return FALSE;
     }
@@ -83,6 +89,27 @@ COLORREF GenFrameColour(long frame) {
 
 long GenFrameFromColour(int red, int green, int blue) {
     return static_cast<long>((red << 16) | (green << 8) | blue) - 0x800000;
+}
+
+std::vector<BYTE> MakeGenTexture(int width, int height) {
+    std::mt19937 random(20240607u);
+    std::uniform_int_distribution<int> level(0, 255);
+    std::vector<int> raw(static_cast<std::size_t>(width) * height);
+    for (int& v : raw)
+        v = level(random);
+    std::vector<BYTE> texture(raw.size());
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            int sum = 0;
+            int count = 0;
+            for (int j = std::max(y - 2, 0); j <= std::min(y + 2, height - 1); ++j) {
+                for (int i = std::max(x - 2, 0); i <= std::min(x + 2, width - 1); ++i, ++count)
+                    sum += raw[static_cast<std::size_t>(j) * width + i];
+            }
+            texture[static_cast<std::size_t>(y) * width + x] = static_cast<BYTE>(sum / count);
+        }
+    }
+    return texture;
 }
 
 POINT GenSpotCentre(const GenRecordingSettings& settings, int k, long frame) {
@@ -115,6 +142,9 @@ CGenRecordingDoc::~CGenRecordingDoc() {
 
 void CGenRecordingDoc::Open(const GenRecordingSettings& settings) {
     m_settings = settings;
+    m_texture.clear();
+    if (settings.texture != 0)
+        m_texture = MakeGenTexture(settings.width, settings.height);
     SetRecordBegin(settings.begin);
     SetRecordEnd(settings.end);
     SetPlayBegin(settings.begin);
@@ -160,18 +190,23 @@ BOOL CGenRecordingDoc::OnOpenDocument(LPCTSTR lpszPathName) {
 void CGenRecordingDoc::LoadFrame(long frame) {
     CCriticalSectionLock lock(GetFrameLock());
     HDC dc = CreateCompatibleDC(nullptr);
-    HBITMAP bitmap =
-        dc != nullptr ? CreateCompatibleBitmap(dc, m_settings.width, m_settings.height) : nullptr;
+    HBITMAP bitmap = nullptr;
+    if (dc != nullptr) {
+        bitmap = m_texture.empty() ? CreateCompatibleBitmap(dc, m_settings.width, m_settings.height)
+                                   : CreateBitmapFromImage(TexturedPicture(frame));
+    }
     if (bitmap == nullptr) {
         if (dc != nullptr)
             DeleteDC(dc);
         return;
     }
     HGDIOBJ old = SelectObject(dc, bitmap);
-    HBRUSH brush = CreateSolidBrush(GenFrameColour(frame));
-    const RECT all{0, 0, m_settings.width, m_settings.height};
-    FillRect(dc, &all, brush);
-    DeleteObject(brush);
+    if (m_texture.empty()) {
+        HBRUSH brush = CreateSolidBrush(GenFrameColour(frame));
+        const RECT all{0, 0, m_settings.width, m_settings.height};
+        FillRect(dc, &all, brush);
+        DeleteObject(brush);
+    }
     CString number;
     number.Format("%ld", frame);
     // The spots: a dark ring round a bright core, each centred on its pixel.
@@ -190,11 +225,13 @@ void CGenRecordingDoc::LoadFrame(long frame) {
         }
     }
     SelectObject(dc, oldPen);
-    SetBkMode(dc, OPAQUE);
-    SetBkColor(dc, RGB(255, 255, 255));
-    SetTextColor(dc, RGB(0, 0, 0));
-    TextOutA(dc, m_settings.width / 2 - 4 * number.GetLength(), m_settings.height / 2 - 7, number,
-             number.GetLength());
+    if (m_texture.empty()) {
+        SetBkMode(dc, OPAQUE);
+        SetBkColor(dc, RGB(255, 255, 255));
+        SetTextColor(dc, RGB(0, 0, 0));
+        TextOutA(dc, m_settings.width / 2 - 4 * number.GetLength(), m_settings.height / 2 - 7, number,
+                 number.GetLength());
+    }
     SelectObject(dc, old);
     DeleteDC(dc);
     SetFrameBitmap(bitmap);
@@ -202,6 +239,21 @@ void CGenRecordingDoc::LoadFrame(long frame) {
         DeleteObject(m_hBitmap);
     m_hBitmap = bitmap;
     ++m_nLoads;
+}
+
+QImage CGenRecordingDoc::TexturedPicture(long frame) const {
+    QImage picture(m_settings.width, m_settings.height, QImage::Format_Grayscale8);
+    std::mt19937 random(static_cast<unsigned>(frame) * 7919u + 1u);
+    std::uniform_int_distribution<int> noise(-m_settings.noise, m_settings.noise);
+    for (int y = 0; y < m_settings.height; ++y) {
+        uchar* row = picture.scanLine(y);
+        for (int x = 0; x < m_settings.width; ++x) {
+            const int v = m_texture[static_cast<std::size_t>(y) * m_settings.width + x] +
+                          (m_settings.noise > 0 ? noise(random) : 0);
+            row[x] = static_cast<uchar>(std::clamp(v, 0, 255));
+        }
+    }
+    return picture;
 }
 
 CString CGenRecordingDoc::GetInformation() {

@@ -3,12 +3,17 @@
 // pixels can tell which frame is shown. It is opened from a name "gen:key=value,..." or from a small
 // text file of "key=value" lines; the keys are begin and end (record range), rate (frames per
 // second), width and height (picture size) and spots (0 to 8 ring-shaped spots that move across the
-// picture, for tracking) and edges (1 puts the spots at the picture's edge instead, see GenSpotCentre).
-// Unset keys keep begin=0, end=99, rate=100, 160 x 120, no spots, edges=0. The
+// picture, for tracking), edges (1 puts the spots at the picture's edge instead, see GenSpotCentre),
+// texture (1: a still gray texture, the same on every frame, instead of the frame's colour and number)
+// and noise (each pixel of a textured frame varies by up to that many levels, differently per frame).
+// Unset keys keep begin=0, end=99, rate=100, 160 x 120, no spots, edges=0, texture=0, noise=0. The
 // recording carries the tracking layer; made by File New it starts without tracking setup.
 #pragma once
 
 #include <atomic>
+#include <vector>
+
+#include <QImage>
 
 #include "KivIc/Tracking/TrackingChildFrame.h"
 #include "KivIc/Tracking/TrackingDoc.h"
@@ -25,6 +30,8 @@ struct GenRecordingSettings {
     int height = 120;
     int spots = 0;
     int edges = 0;
+    int texture = 0;
+    int noise = 0;
 };
 
 // The most spots a recording may carry.
@@ -41,6 +48,10 @@ BOOL ParseGenRecordingSettings(const CString& text, GenRecordingSettings* settin
 COLORREF GenFrameColour(long frame);
 // The frame whose colour this is (the inverse of GenFrameColour).
 long GenFrameFromColour(int red, int green, int blue);
+// The gray texture of a textured recording, rows top-down: random levels smoothed over 5 x 5 pixels,
+// blotches a few pixels wide with no two places alike; the same for every call with the same size.
+std::vector<BYTE> MakeGenTexture(int width, int height);
+
 // The pixel (column, row from the top) at the centre of spot k (0-based) on the frame: spot k starts
 // at a quarter of the width, at (k + 1) / (spots + 1) of the height, on the first frame of the record
 // range and moves 2 pixels right and 1 up (even k) or down (odd k) per frame. With edges=1 the spots
@@ -70,7 +81,11 @@ public:
 private:
     void Open(const GenRecordingSettings& settings);
 
+    // The textured frame: the texture with the frame's noise.
+    QImage TexturedPicture(long frame) const;
+
     GenRecordingSettings m_settings;
+    std::vector<BYTE> m_texture; // gray, rows top-down
     HBITMAP m_hBitmap = nullptr;
     std::atomic<int> m_nLoads{0};
 };

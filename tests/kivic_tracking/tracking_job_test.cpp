@@ -7,6 +7,7 @@
 
 #include "Matching/TemplateInfo.h"
 #include "afx/afx_test_app.h"
+#include "kivic_support/GenRecording.h"
 #include "kivic_tracking/tracking_host.h"
 
 namespace {
@@ -46,10 +47,9 @@ void ExpectTracked(TrackingHost& host, const Motion& m, long first, long last, d
     }
 }
 
-// Tracks a blob from its hand-set centre on frame 0 and returns the largest distance (along either
-// axis) of a stored position from the blob's centre.
-double TrackBlob(TrackingHost& host, const Motion& m, int frames, const MatchingParam& mp) {
-    SetUpBlob(host, m, frames, mp);
+// Runs over the frames of the host from the point's hand-set position on frame 0 and returns the largest
+// distance (along either axis) of a stored position from where m puts the point.
+double LargestOffset(TrackingHost& host, const Motion& m, int frames) {
     EXPECT_EQ(host.Run(0, frames - 1), 1);
     double worst = 0.0;
     for (long f = 1; f < frames; ++f) {
@@ -62,6 +62,12 @@ double TrackBlob(TrackingHost& host, const Motion& m, int frames, const Matching
         worst = std::max({worst, std::abs(x - m.X(f)), std::abs(row - m.Y(f))});
     }
     return worst;
+}
+
+// Tracks a blob from its hand-set centre on frame 0: the largest offset of a stored position.
+double TrackBlob(TrackingHost& host, const Motion& m, int frames, const MatchingParam& mp) {
+    SetUpBlob(host, m, frames, mp);
+    return LargestOffset(host, m, frames);
 }
 
 class TrackingJobTest : public ::testing::Test {
@@ -243,8 +249,10 @@ TEST_F(TrackingJobTest, TemplatesAtThePicturesEdgeAreCentredOnThePoint) {
 }
 
 TEST_F(TrackingJobTest, AStillPointAtAnyDistanceFromAnEdgeOrCornerStaysWhereItIs) {
-    // Searched the way its template was cut (the border repeated), a point can be found right at the
-    // edge; an area kept inside the picture would push it a template's half-size inward.
+    // Scored on what the picture shows, a point can be found right at the edge. An area kept inside the
+    // picture would push it a template's half-size inward; the border repeated past the edge in template
+    // and area alike matches itself best further out, which pulls a point on a textured picture outward
+    // or splits its peak (the point is lost).
     struct Place {
         const char* name;
         bool left, right, top, bottom;
@@ -254,14 +262,22 @@ TEST_F(TrackingJobTest, AStillPointAtAnyDistanceFromAnEdgeOrCornerStaysWhereItIs
         {"top", false, false, true, false},      {"bottom", false, false, false, true},
         {"top left", true, false, true, false},  {"bottom right", false, true, false, true},
         {"top right", false, true, true, false}, {"bottom left", true, false, false, true}};
+    const std::vector<BYTE> texture = MakeGenTexture(kWidth, kHeight);
     for (const Place& place : places) {
-        for (int d : {0, 1, 2, 3, 5, 8, 12}) {
+        for (int d : {0, 1, 2, 3, 4, 5, 8, 12}) {
             const double x = place.left ? d : place.right ? kWidth - 1 - d : kWidth / 2.0;
             const double y = place.top ? d : place.bottom ? kHeight - 1 - d : kHeight / 2.0;
             for (int method : {3, 0}) {
                 TrackingHost host(kWidth, kHeight);
                 EXPECT_LT(TrackBlob(host, {x, y, 0.0, 0.0}, 6, Param(method)), 0.5)
                     << place.name << " " << d << " method " << method;
+                // The same frame over and over.
+                TrackingHost still(kWidth, kHeight);
+                still.MakeFrames(6, [&](int, Picture& p) { p.pixels = texture; });
+                still.SetPoints(1, Param(method));
+                still.SetByHand(0, 0, x, y);
+                EXPECT_LT(LargestOffset(still, {x, y, 0.0, 0.0}, 6), 0.5)
+                    << "textured, " << place.name << " " << d << " method " << method;
             }
         }
     }
@@ -293,30 +309,20 @@ TEST_F(TrackingJobTest, ABlobMovingOutOfThePictureIsFollowedToTheEdge) {
     }
 }
 
-TEST_F(TrackingJobTest, ARunThatWouldStoreNothingIsRefusedWithItsReason) {
+TEST_F(TrackingJobTest, ARunIsRefusedOnlyWhenItWouldStoreNothing) {
+    // A 20 x 20 picture: radius 10 needs a base image of 29 x 29. The point found there cannot be
+    // tracked (the texts are the tracking window's).
     TrackingHost host(20, 20);
     host.MakeFrames(3, [](int, Picture& p) { p.AddBlob(10, 10); });
-    host.SetPoints(2, Param(0)); // radius 10: a base image of 29 x 29
-    host.job.SetTables(&host.jobs, host.table.get());
-    EXPECT_EQ(host.job.StartRefusal(0, 20, 20),
-              CString("No point has a position set by hand on frame 0. Set the points to track on this frame "
-                      "first."));
-    host.SetByHand(1, 0, 10, 10);
-    host.SetByHand(0, 1, 10, 10, false); // lost by hand: no position
+    host.SetPoints(2, Param(0));
+    host.SetByHand(0, 0, 10, 10);
     EXPECT_EQ(host.Run(0, 2), 0);
-    EXPECT_EQ(host.job.StartRefusal(1, 20, 20),
-              CString("The template of point 1 does not fit into the picture: radius 10 x 10 needs 29 x 29 "
-                      "pixels with room to turn, the picture has 20 x 20."));
-    EXPECT_EQ(host.Run(1, 2), 0);
     EXPECT_TRUE(host.shownFrames.empty());
-    EXPECT_EQ(host.job.GetTemplateSet(1), nullptr);
-    EXPECT_EQ(host.Entry(2, 0), nullptr);
-    // Small enough, point 1 is tracked.
-    host.jobs.params.Get(0)->Get(0)->templateRadiusX = 4;
-    host.jobs.params.Get(0)->Get(0)->templateRadiusY = 4;
-    EXPECT_EQ(host.job.StartRefusal(1, 20, 20), CString());
-    EXPECT_EQ(host.Run(1, 2), 1);
-    EXPECT_EQ(host.State(2, 0), PointEntry::kFound);
+    // A point vanished by hand on the start frame is marked lost on every frame of the run.
+    host.SetByHand(0, 1, 0, 0, false);
+    ASSERT_EQ(host.Run(0, 2), 1);
+    EXPECT_EQ(host.State(2, 1), PointEntry::kLost);
+    EXPECT_EQ(host.State(2, 0), PointEntry::kNoPosition);
 }
 
 TEST_F(TrackingJobTest, EverySetOfAPointStoresTheCentreOfItsMatchedTemplate) {

@@ -2,6 +2,7 @@
 // job table and the parameter names.
 #include <gtest/gtest.h>
 
+#include "KivIc/Tracking/InsideMatch.h"
 #include "KivIc/Tracking/StrMatchingParam.h"
 #include "Matching/MakeMatchingClass.h"
 #include "Matching/TemplateInfo.h"
@@ -90,16 +91,21 @@ TEST(ClampSearchAreaTest, MovesTheAreaInsideThePictureWidenedByTheReach) {
     EXPECT_FALSE(CTracking::ClampSearchArea(100, 80, 5, 4, 50, 40, 31, 89, &left, &top));
 }
 
-TEST(MatchTemplatesTest, TheFirstOfEqualScoresWinsAndEveryMapIsKept) {
-    // A disc turned by 90 degrees is the same disc: four equal templates.
-    Picture base(29, 29, 20);
-    base.AddBlob(14, 14, 3.0, 200.0);
-    CTemplateInfo set;
+// The templates of a 29 x 29 base image: its middle 21 x 21 turned by 0, 90, 180 and 270 degrees.
+void TurnQuarters(CTemplateInfo& set, const Picture& base) {
     set.GetBaseImage()->Set(base.pixels.data(), 29, 29, 1);
     MatchingParam mp;
     mp.rotate = 1;
     mp.rotationStep = 0;
     set.BuildRotatedTemplates(mp, 21, 21);
+}
+
+TEST(MatchTemplatesTest, TheFirstOfEqualScoresWinsAndEveryMapIsKept) {
+    // A disc turned by 90 degrees is the same disc: four equal templates.
+    Picture base(29, 29, 20);
+    base.AddBlob(14, 14, 3.0, 200.0);
+    CTemplateInfo set;
+    TurnQuarters(set, base);
     ASSERT_EQ(set.GetTemplateCount(), 4);
 
     Picture frame(60, 50, 20);
@@ -125,6 +131,26 @@ TEST(MatchTemplatesTest, TheFirstOfEqualScoresWinsAndEveryMapIsKept) {
                                         &best),
               -1.0);
     EXPECT_TRUE(maps.empty());
+}
+
+TEST(MatchTemplatesTest, TurnedTemplatesKeepTheWindowThatCameFromThePicture) {
+    // The base image of a point 8 pixels from the left edge: its 6 left columns lie past the edge.
+    Picture mask(29, 29, 255);
+    for (int y = 0; y < 29; ++y)
+        for (int x = 0; x < 6; ++x)
+            mask.at(x, y) = 0;
+    CTemplateInfo masks;
+    TurnQuarters(masks, mask);
+    const std::vector<TemplateWindow> windows = InsideWindows(masks);
+    ASSERT_EQ(windows.size(), 4u);
+    // Turned counter-clockwise on the screen, the missing columns go to the bottom, the right, the top.
+    const int expected[4][4] = {{2, 0, 20, 20}, {0, 0, 20, 18}, {0, 0, 18, 20}, {0, 2, 20, 20}};
+    for (std::size_t k = 0; k < 4; ++k) {
+        const TemplateWindow& w = windows[k];
+        EXPECT_EQ((std::vector<int>{w.left, w.top, w.right, w.bottom}),
+                  (std::vector<int>(expected[k], expected[k] + 4)))
+            << 90 * k << " degrees";
+    }
 }
 
 TEST(TemplateSetsTest, SetsOfRemovedPointsAreDropped) {

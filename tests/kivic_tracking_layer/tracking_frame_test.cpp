@@ -233,23 +233,28 @@ TEST_F(TrackingFrameTest, EscapeEndsARun) {
     const int records = doc->GetPointFrameTable()->Count();
     Command(ID_TRACK_START);
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0], "No point has a position set by hand on frame " + std::to_string(stoppedAt) +
-                            ". Set the points to track on this frame first.");
+    EXPECT_EQ(boxes[0],
+              "フレーム " + std::to_string(stoppedAt) +
+                  " に手動で設定した計測点がありません。追跡する点をこのフレームで設定してください。");
     EXPECT_EQ(doc->GetCurrentFrame(), stoppedAt);
     EXPECT_EQ(doc->GetPointFrameTable()->Count(), records);
     EXPECT_EQ(frame->GetMatchingLog()->GetTimers()->Count(), 0) << "no run";
 }
 
-TEST_F(TrackingFrameTest, ATemplateLargerThanThePictureIsRefusedBeforeTheRun) {
+TEST_F(TrackingFrameTest, TemplatesLargerThanThePictureForEveryPointAreRefusedBeforeTheRun) {
     CGenRecordingDoc* doc = OpenSpots();
     ASSERT_NE(doc, nullptr);
     CGenRecordingFrame* frame = TrackingFrameOf(doc);
+    doc->GetJobTable()->params.Get(0)->Get(0)->templateRadiusX = 120;
     doc->GetJobTable()->params.Get(1)->Get(0)->templateRadiusY = 100;
     Command(ID_TRACK_START);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0],
-              "The template of point 2 does not fit into the picture: radius 10 x 100 needs 29 x 283 "
-              "pixels with room to turn, the picture has 320 x 240.");
+              "計測点 1 のテンプレートは画像に収まりません。半径 120 x 10 には回転の余地を含めて 341 x 29 "
+              "画素が必要ですが、画像は 320 x 240 画素です。\n"
+              "計測点 2 のテンプレートは画像に収まりません。半径 10 x 100 には回転の余地を含めて 29 x 283 "
+              "画素が必要ですが、画像は 320 x 240 画素です。\n"
+              "追跡できる計測点がありません。");
     EXPECT_EQ(doc->GetCurrentFrame(), 0);
     EXPECT_EQ(doc->GetPointFrameTable()->Count(), 1) << "nothing stored";
     EXPECT_EQ(frame->GetMatchingLog()->GetTimers()->Count(), 0) << "no run";

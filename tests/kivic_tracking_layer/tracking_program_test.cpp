@@ -2,9 +2,12 @@
 // generated recording type, one recording of 30 frames with two moving spots opened from the command
 // line; "Setup 2D..." with 2 points, a click on each spot, "Start Tracking" over the 30 frames, and an
 // attempt to close the program while the run works; then a reticle point written on the tracked
-// recording. Run under Xvfb when there is one (else off screen). It checks the positions, that every
-// frame was on the screen with all its points during the run, the filled position list and the overlay
-// in a screenshot of the screen (tracking.png in KIVIC_SHOT_DIR, else shots/ in the build folder).
+// recording. Other ways through: spots at the edge, still points at every edge and corner of a
+// textured picture, a point whose template is too large for the picture (left out, named once) and
+// points set to "Vanish" (lost on every frame). Run under Xvfb when there is one (else off screen). It
+// checks the positions, that every frame was on the screen with all its points during the run, the
+// filled position list and the overlay in a screenshot of the screen (tracking.png in KIVIC_SHOT_DIR,
+// else shots/ in the build folder).
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -16,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QComboBox>
 #include <QGuiApplication>
 #include <QImage>
 #include <QMainWindow>
@@ -28,6 +32,8 @@
 #include "KivIc/App/WqLinkApp.h"
 #include "KivIc/Main/MainFrame.h"
 #include "KivIc/Tracking/Init2dDlg.h"
+#include "KivIc/Tracking/JobTable.h"
+#include "KivIc/Tracking/MatParDlg.h"
 #include "KivIc/Tracking/TrackingIds.h"
 #include "afx_core/temp_dir.h"
 #include "kivic_app/open_recordings.h"
@@ -51,19 +57,37 @@ struct ProgramCase {
     // After the run: reticle point input on, a click on the picture, then the tracking point input
     // again.
     bool reticle = false;
+    // Points clicked at these pixels (column, row from the top) of a still picture instead of on the
+    // spots; each must stay within half a pixel of its click.
+    std::vector<POINT> stills = {};
+    // The points are set to "Vanish" on the first frame instead of being clicked: lost on every frame.
+    bool vanish = false;
+    // The point (from 0) given a template radius too large for the picture in "Matching Param" before
+    // the run: never tracked. -1: none.
+    int tooLarge = -1;
 };
+
+// Where point k is on the frame: its still pixel, else its spot's centre.
+POINT Target(const ProgramCase& which, const GenRecordingSettings& settings, int k, long frame) {
+    return which.stills.empty() ? GenSpotCentre(settings, k, frame)
+                                : which.stills[static_cast<std::size_t>(k)];
+}
 
 // Whether the stored entry of point k on the frame is where its spot is: half a pixel off at most. The
 // spot of an edge layout that moves out (the last) may be off by up to 2 pixels while it is cut off by
 // the edge (its ring reaches 7 pixels out); once its centre has left, the point is lost or stays on
 // what is left of the spot at the edge (within its ring and the search margin of 5), never running off.
-bool AtSpot(const GenRecordingSettings& settings, int k, int points, long frame, const PointEntry* entry,
-            const PointFrame& table) {
-    const POINT spot = GenSpotCentre(settings, k, frame);
+bool AtSpot(const ProgramCase& which, const GenRecordingSettings& settings, int k, int points, long frame,
+            const PointEntry* entry, const PointFrame& table) {
+    if (which.vanish)
+        return entry != nullptr && entry->state == PointEntry::kLost;
+    if (k == which.tooLarge)
+        return entry == nullptr || entry->state == PointEntry::kNoPosition;
+    const POINT spot = Target(which, settings, k, frame);
     const bool found = entry != nullptr && entry->state == PointEntry::kFound;
     const PositionRow p = found ? table.GetPosition(*entry) : PositionRow{};
     const double row = settings.height - p.y;
-    const bool leaving = settings.edges != 0 && k == points - 1;
+    const bool leaving = which.stills.empty() && settings.edges != 0 && k == points - 1;
     if (leaving && spot.x > settings.width - 1)
         return !found || (p.x >= settings.width - 1 - kGenSpotRadius - 5 && std::abs(row - spot.y) <= 0.5);
     const long inside = std::min({spot.x, settings.width - 1 - spot.x, spot.y, settings.height - 1 - spot.y});
@@ -130,8 +154,9 @@ int CountColour(const QImage& image, const QRect& area, QRgb colour) {
 // whose results were all on the screen at some moment are kept.
 class ScreenWatch : public QObject {
 public:
-    ScreenWatch(CGenRecordingDoc* doc, CGenRecordingView* view, std::string shotName)
-        : m_doc(doc), m_view(view), m_shotName(std::move(shotName)) {}
+    // ignored: a point (from 0) that the run never tracks, or -1.
+    ScreenWatch(CGenRecordingDoc* doc, CGenRecordingView* view, std::string shotName, int ignored)
+        : m_doc(doc), m_view(view), m_shotName(std::move(shotName)), m_ignored(ignored) {}
 
     std::set<long> complete; // frames shown with the markers of all their found points
     std::set<long> seen;     // frames shown at all
@@ -168,6 +193,8 @@ private:
         bool all = true;
         for (int k = 0; k < record->EntryCount(); ++k) {
             const PointEntry* entry = record->GetEntry(k);
+            if (k == m_ignored)
+                continue;
             if (entry->state == PointEntry::kNoPosition) {
                 all = false; // not tracked yet: its result cannot be on the screen
                 continue;
@@ -188,6 +215,7 @@ private:
     CGenRecordingDoc* m_doc;
     CGenRecordingView* m_view;
     std::string m_shotName;
+    int m_ignored;
 };
 
 // Works the running program from its own event loop, step by step as a user would.
@@ -220,9 +248,10 @@ private:
             ClickSpots(main);
             break;
         case 3:
-            if (QGuiApplication::platformName() == "xcb") {
-                m_watch =
-                    std::make_unique<ScreenWatch>(m_doc, ViewOf(m_doc), std::string("run_") + m_case.shot);
+            // A textured picture carries no frame colour to tell the frames on the screen apart.
+            if (QGuiApplication::platformName() == "xcb" && m_doc->GetSettings().texture == 0) {
+                m_watch = std::make_unique<ScreenWatch>(m_doc, ViewOf(m_doc),
+                                                        std::string("run_") + m_case.shot, m_case.tooLarge);
                 ViewOf(m_doc)->GetWidget()->installEventFilter(m_watch.get());
             }
             // The run works inside the command and lets messages through between points.
@@ -285,16 +314,41 @@ private:
         for (int k = 0; k < m_case.points; ++k) {
             if (main->GetPosBar()->GetSelectedRow() != k)
                 Fail("row " + std::to_string(k) + " is not selected before its click");
-            const POINT spot = GenSpotCentre(m_doc->GetSettings(), k, 0);
+            if (m_case.vanish) {
+                main->SendMessage(WM_COMMAND, ID_TRACK_VANISH);
+                m_doc->SelectPositionRow(k + 1);
+                continue;
+            }
+            const POINT spot = Target(m_case, m_doc->GetSettings(), k, 0);
             ClickView(view, view->TablePointToClient(spot.x, m_doc->GetSettings().height - spot.y));
         }
         const FrameRecord* record = m_doc->GetPointFrameTable()->FindFrame(0);
         for (int k = 0; k < m_case.points; ++k) {
             const PointEntry* entry = record != nullptr ? record->GetEntry(k) : nullptr;
-            if (entry == nullptr || entry->state != PointEntry::kFound || entry->flag != 1)
-                Fail("the click on spot " + std::to_string(k + 1) + " did not set its point");
+            const int state = m_case.vanish ? PointEntry::kLost : PointEntry::kFound;
+            if (entry == nullptr || entry->state != state || entry->flag != 1)
+                Fail("point " + std::to_string(k + 1) + " was not set by hand on the first frame");
         }
+        if (m_case.tooLarge >= 0)
+            EnlargeTemplate(main, m_case.tooLarge);
         m_phase = 3;
+    }
+
+    // "Matching Param" as the user works it: the point chosen, a radius of 100 typed (a base image of
+    // 283 x 283 pixels, larger than the picture), applied.
+    void EnlargeTemplate(CMainFrame* main, int k) {
+        AfxSetModalHook([k](CDialog* dialog) {
+            qobject_cast<QComboBox*>(dialog->GetDlgItem(CMatParDlg::IDC_MATPAR_POINT)->GetWidget())
+                ->setCurrentIndex(k);
+            dialog->SetDlgItemText(CMatParDlg::IDC_MATPAR_TEMPLATE_WIDTH, "100");
+            dialog->SetDlgItemText(CMatParDlg::IDC_MATPAR_TEMPLATE_HEIGHT, "100");
+            dialog->SendMessage(WM_COMMAND, IDOK, 0);
+        });
+        main->SendMessage(WM_COMMAND, ID_TRACK_MATCHING_PARAM);
+        AfxSetModalHook(nullptr);
+        const MatchingParam* mp = m_doc->GetJobTable()->params.Get(k)->Get(0);
+        if (mp == nullptr || mp->templateRadiusX != 100 || mp->templateRadiusY != 100)
+            Fail("the matching parameters did not take the radius of 100");
     }
 
     // Looks at every message pump of the run; half way it tries to close the program.
@@ -338,11 +392,11 @@ private:
             for (int k = 0; k < m_case.points; ++k) {
                 const PointEntry* entry = record != nullptr ? record->GetEntry(k) : nullptr;
                 ++looked;
-                if (AtSpot(m_doc->GetSettings(), k, m_case.points, f, entry, table)) {
+                if (AtSpot(m_case, m_doc->GetSettings(), k, m_case.points, f, entry, table)) {
                     ++found;
                     continue;
                 }
-                const POINT c = GenSpotCentre(m_doc->GetSettings(), k, f);
+                const POINT c = Target(m_case, m_doc->GetSettings(), k, f);
                 const bool stored = entry != nullptr && entry->state == PointEntry::kFound;
                 const PositionRow p = stored ? table.GetPosition(*entry) : PositionRow{};
                 Fail("point " + std::to_string(k + 1) + " on frame " + std::to_string(f) + " is not at (" +
@@ -358,8 +412,13 @@ private:
         if (m_doc->GetCurrentFrame() != kLastFrame)
             Fail("the run did not end on the last frame");
         CPosDlgBar* bar = main->GetPosBar();
-        if (bar->GetRowCount() != m_case.points || bar->GetRowText(0, 1).Trim().IsEmpty() ||
-            bar->GetRowText(1, 2).Trim().IsEmpty())
+        const FrameRecord* last = table.FindFrame(kLastFrame);
+        bool filled = bar->GetRowCount() == m_case.points;
+        for (int k = 0; filled && last != nullptr && k < m_case.points; ++k) {
+            if (last->GetEntry(k)->state == PointEntry::kFound)
+                filled = !bar->GetRowText(k, 1).Trim().IsEmpty() && !bar->GetRowText(k, 2).Trim().IsEmpty();
+        }
+        if (!filled)
             Fail("the position list is not filled with the last frame's positions");
         // The rows are numbered as the matching-parameter dialog and the exported file number the
         // points: from 1.
@@ -431,7 +490,7 @@ private:
     // Every frame of the run but the last was on the screen with all its results at some moment.
     void CheckScreenDuringRun() {
         if (m_watch == nullptr) {
-            notes.push_back("off screen: the screen during the run is not looked at");
+            notes.push_back("the screen during the run is not looked at");
             return;
         }
         ViewOf(m_doc)->GetWidget()->removeEventFilter(m_watch.get());
@@ -462,8 +521,14 @@ private:
         const int green = CountColour(image, viewArea, qRgb(0, 255, 0));
         notes.push_back("screenshot: " + std::to_string(red) + " marker pixels, " + std::to_string(green) +
                         " template-frame pixels in the view");
-        if (red < m_case.points * 10 || green < m_case.points * 2 * 20)
-            Fail("the screenshot does not show both markers and template frames");
+        // Markers and template frames of the points found on the last frame, and nothing for the others.
+        const FrameRecord* last = m_doc->GetPointFrameTable()->FindFrame(kLastFrame);
+        int shown = 0;
+        for (int k = 0; last != nullptr && k < last->EntryCount(); ++k)
+            shown += last->GetEntry(k)->state == PointEntry::kFound ? 1 : 0;
+        if (red < shown * 10 || green < shown * 2 * 20 || (shown == 0 && red + green > 0))
+            Fail("the screenshot does not show the markers and template frames of the " +
+                 std::to_string(shown) + " points found, and only those");
     }
 
     const ProgramCase m_case;
@@ -547,6 +612,46 @@ TEST(KivIcTrackingProgram, SpotsAtTheEdgeAndInACornerStayAndOneLeavingIsFollowed
     // out through the right edge.
     const ProgramRun run = RunProgram({"begin=0\nend=29\nrate=100\nwidth=320\nheight=240\nspots=8\nedges=1\n",
                                        8, 1, false, "tracking_edges.png"});
+    for (const std::string& failure : run.failures)
+        ADD_FAILURE() << failure;
+    EXPECT_TRUE(run.tracked);
+    EXPECT_TRUE(run.boxes.empty()) << run.boxes.front();
+}
+
+TEST(KivIcTrackingProgram, StillPointsAtEveryEdgeAndCornerOfATexturedPictureStay) {
+    const std::vector<POINT> stills = {{1, 238}, {160, 238}, {319, 239}, {2, 120}, {1, 1},     {160, 1},
+                                       {318, 0}, {317, 120}, {4, 235},   {3, 4},   {315, 236}, {160, 120}};
+    for (const char* noise : {"0", "3"}) {
+        const std::string settings =
+            std::string("begin=0\nend=29\nrate=100\nwidth=320\nheight=240\ntexture=1\nnoise=") + noise + "\n";
+        ProgramCase which{settings.c_str(), static_cast<int>(stills.size()), 1, false, "tracking_stills.png"};
+        which.stills = stills;
+        const ProgramRun run = RunProgram(which);
+        for (const std::string& failure : run.failures)
+            ADD_FAILURE() << failure;
+        EXPECT_TRUE(run.tracked);
+    }
+}
+
+TEST(KivIcTrackingProgram, APointWhoseTemplateDoesNotFitIsLeftOutAndNamedOnceTheOthersAreTracked) {
+    ProgramCase which{"begin=0\nend=29\nrate=100\nwidth=320\nheight=240\nspots=3\n", 3, 1, false,
+                      "tracking_too_large.png"};
+    which.tooLarge = 1;
+    const ProgramRun run = RunProgram(which);
+    for (const std::string& failure : run.failures)
+        ADD_FAILURE() << failure;
+    EXPECT_TRUE(run.tracked);
+    ASSERT_EQ(run.boxes.size(), 1u);
+    EXPECT_EQ(run.boxes[0],
+              "計測点 2 のテンプレートは画像に収まりません。半径 100 x 100 には回転の余地を含めて "
+              "283 x 283 画素が必要ですが、画像は 320 x 240 画素です。\nこの点を除いて追跡します。");
+}
+
+TEST(KivIcTrackingProgram, PointsVanishedOnTheFirstFrameAreMarkedLostOnEveryFrame) {
+    ProgramCase which{"begin=0\nend=29\nrate=100\nwidth=320\nheight=240\nspots=2\n", 2, 1, false,
+                      "tracking_vanished.png"};
+    which.vanish = true;
+    const ProgramRun run = RunProgram(which);
     for (const std::string& failure : run.failures)
         ADD_FAILURE() << failure;
     EXPECT_TRUE(run.tracked);
