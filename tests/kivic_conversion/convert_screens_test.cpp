@@ -343,26 +343,21 @@ TEST_F(ConvertProgramTest, OkWithACompressorThatCannotTakeTheFramesKeepsTheSaveD
 TEST_F(ConvertProgramTest, EveryResultOpensWhollyInsideTheWindowArea) {
     for (const char* window : {"first", "maximised"}) {
         SCOPED_TRACE(window);
-        if (std::string(window) == "maximised")
-            main->ShowWindow(SW_SHOWMAXIMIZED);
         const std::string name = std::string(window) + "_";
+        if (name == "maximised_")
+            main->ShowWindow(SW_SHOWMAXIMIZED);
         CKivDoc* doc = OpenTuned(name + "source.cm8", 320, 240, 3);
         ASSERT_NE(doc, nullptr) << Boxes();
         ASSERT_TRUE(SaveAs(doc, {CConvFileSave::kTypeAvi, Out(name + "movie.avi"), kMjpg, 75}));
         QWidget* source = KivViewOf(doc)->GetWidget();
         QTest::mouseClick(source, Qt::LeftButton, Qt::NoModifier, source->rect().center());
         ASSERT_TRUE(SaveAs(doc, {CConvFileSave::kTypeBmp, Out(name + "still.bmp")}));
-        QMdiArea* area = main->GetMdiArea();
-        const QRect inside = area->viewport()->rect();
-        std::vector<std::string> outside;
-        int shown = 0;
-        for (QMdiSubWindow* sub : area->subWindowList(QMdiArea::CreationOrder)) {
-            shown += sub->isVisible() ? 1 : 0;
-            if (sub->isVisible() && !inside.contains(sub->geometry()))
-                outside.push_back(sub->windowTitle().toStdString());
-        }
-        EXPECT_EQ(shown, 3) << Boxes();
-        EXPECT_TRUE(outside.empty()) << outside.front() << " reaches beyond the window area";
+        std::string placed; // the windows shown, "-" for one that reaches past the area
+        for (QMdiSubWindow* sub : main->GetMdiArea()->subWindowList(QMdiArea::CreationOrder))
+            placed += !sub->isVisible()                                                  ? ""
+                      : main->GetMdiArea()->viewport()->rect().contains(sub->geometry()) ? "+"
+                                                                                         : "-";
+        EXPECT_EQ(placed, "+++") << "source, movie, sequence" << Boxes();
         std::string shot;
         EXPECT_TRUE(
             KeepShot(main->GetWidget(), "conversion_results_placed_" + std::string(window) + ".png", &shot));
