@@ -119,18 +119,21 @@ void BayerFc::UpdateLanes() {
     }
 }
 
-void BayerFc::Unpack(const std::uint8_t* raw, std::int16_t* plane, WqFcPath path) const {
+void BayerFc::Unpack(const std::uint8_t* raw, FrameSize frame, std::int16_t* plane, WqFcPath path) const {
     const int w = m_width, h = m_height;
     auto row = [&](int y) { return plane + static_cast<std::ptrdiff_t>(y + 1) * w; };
     for (int y = 0; y < h; y += 2) {
-        const std::uint8_t* src = raw + static_cast<std::ptrdiff_t>(y) * w;
+        // A pair of frame rows takes twice the frame's width, whatever part of it the picture shows.
+        const std::uint8_t* src = raw + static_cast<std::ptrdiff_t>(y) * frame.width;
         std::int16_t* upper = row(y);
-        if (y + 1 >= h) {
+        if (y + 1 >= frame.height) {
             // A last row without a partner is stored plainly.
             for (int x = 0; x < w; ++x)
                 upper[x] = static_cast<std::int16_t>(src[x] << 3);
             break;
         }
+        // Below a picture of odd height the lower row goes to the padding row, which the reflection
+        // below writes afresh.
         std::int16_t* lower = row(y + 1);
         int x = 0;
         if (path == WqFcPath::Avx2)
@@ -138,11 +141,13 @@ void BayerFc::Unpack(const std::uint8_t* raw, std::int16_t* plane, WqFcPath path
         else if (path == WqFcPath::Sse2)
             x = wqfc_kernels::base::UnpackRowPair(src, w, upper, lower);
         for (; x < w; x += 4) {
+            // The frame's last group may be narrower than four; the picture may take less of it.
+            const int group = std::min(4, frame.width - x);
             const int n = std::min(4, w - x);
-            const std::uint8_t* group = src + 2 * x;
+            const std::uint8_t* samples = src + 2 * x;
             for (int i = 0; i < n; ++i) {
-                upper[x + i] = static_cast<std::int16_t>(group[i] << 3);
-                lower[x + i] = static_cast<std::int16_t>(group[n + i] << 3);
+                upper[x + i] = static_cast<std::int16_t>(samples[i] << 3);
+                lower[x + i] = static_cast<std::int16_t>(samples[group + i] << 3);
             }
         }
     }

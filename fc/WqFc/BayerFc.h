@@ -34,9 +34,20 @@ public:
     const Kernels& AllFilters() const { return m_kernels; }
     void SetAllFilters(const Kernels& kernels);
 
-    // The raw frame (width x height bytes, two rows interleaved in groups of four samples) times 8
-    // into rows 1..height of the padded raw plane, then the reflected padding rows 0 and height + 1.
-    void Unpack(const std::uint8_t* raw, std::int16_t* plane, WqFcPath path = WqFcActivePath()) const;
+    // A raw frame's size in samples; the picture is cut from its top left, so it is at least as wide
+    // and as high as the picture.
+    struct FrameSize {
+        int width = 0;
+        int height = 0;
+    };
+    // The picture of a raw frame (rows in pairs, interleaved in groups of four samples) times 8 into
+    // rows 1..height of the padded raw plane, then the reflected padding rows 0 and height + 1.
+    void Unpack(const std::uint8_t* raw, FrameSize frame, std::int16_t* plane,
+                WqFcPath path = WqFcActivePath()) const;
+    // A raw frame of exactly the picture's size.
+    void Unpack(const std::uint8_t* raw, std::int16_t* plane, WqFcPath path = WqFcActivePath()) const {
+        Unpack(raw, {m_width, m_height}, plane, path);
+    }
     // Demosaic of the padded raw plane into three planes of width x height. The plane is read as one
     // row-major array; the caller keeps at least 16 zero samples before and after it.
     void Demosaic(const std::int16_t* plane, std::int16_t* outR, std::int16_t* outG, std::int16_t* outB,

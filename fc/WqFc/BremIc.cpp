@@ -67,7 +67,7 @@ void BremIc::Init(BREMF* reader) {
     if (reader == nullptr || !reader->IsValid())
         Fail(__LINE__, 1, "WqFC: no recording to convert");
     const BremIcRecording rec = BremIcRecording::From(*reader);
-    if (static_cast<std::int64_t>(reader->GetFrameSize()) < static_cast<std::int64_t>(rec.width) * rec.height)
+    if (reader->GetFrameWidth() < rec.width || reader->GetFrameHeight() < rec.height)
         Fail(__LINE__, 2, "WqFC: the recording's frames are smaller than its picture");
     Init(rec, DspParams::DefaultPath());
     m_reader.reader = reader;
@@ -267,15 +267,20 @@ void BremIc::Allocate() {
 void BremIc::Unpack() {
     if (m_reader.reader == nullptr)
         Fail(__LINE__, 4, "WqFC: no reader attached; hand the raw frame over");
-    Unpack(m_reader.reader->FrameBuffer());
+    const BREMF& reader = *m_reader.reader;
+    Unpack(reader.FrameBuffer(), {reader.GetFrameWidth(), reader.GetFrameHeight()});
 }
 
-void BremIc::Unpack(const BYTE* raw) {
+void BremIc::Unpack(const BYTE* raw, BayerFc::FrameSize frame) {
     if (raw == nullptr)
         Fail(__LINE__, 5, "WqFC: no raw frame");
+    if (frame.width < m_width || frame.height < m_height)
+        Fail(__LINE__, 2,
+             "WqFC: a raw frame of " + std::to_string(frame.width) + " x " + std::to_string(frame.height) +
+                 " holds no picture of " + std::to_string(m_width) + " x " + std::to_string(m_height));
     // The processor is asked once per frame, before the unpack and demosaic.
     const WqFcPath path = WqFcActivePath();
-    m_bayer.Unpack(raw, m_raw.data() + kGuard, path);
+    m_bayer.Unpack(raw, frame, m_raw.data() + kGuard, path);
     m_haveFrame = true;
     Demosaic(path);
 }

@@ -73,7 +73,10 @@ public:
     // Unpack and demosaic the reader's current frame buffer (after each frame read).
     void Unpack();
     // Unpack and demosaic a raw frame of Width() x Height() bytes.
-    void Unpack(const BYTE* raw);
+    void Unpack(const BYTE* raw) { Unpack(raw, {m_width, m_height}); }
+    // Unpack and demosaic the picture of a raw frame of the given size: its top left, Width() x
+    // Height() samples. A frame narrower or lower than the picture throws vomException.
+    void Unpack(const BYTE* raw, BayerFc::FrameSize frame);
     // The rest of the pipeline: Width() x Height() pixels of blue, green, red bytes, bottom row first,
     // rows of 3 x Width() bytes without padding.
     void Convert(BYTE* pixels);

@@ -81,7 +81,8 @@ bool FrameConverter::Convert(long frame, void* buffer, std::size_t capacity, std
         const BYTE* raw = m_reader->ReadFrame(frame);
         BYTE* bitmap = static_cast<BYTE*>(buffer);
         m_pipeline->FillBitmapHeader(bitmap);
-        m_pipeline->Convert(raw, bitmap + sizeof(BITMAPINFOHEADER));
+        m_pipeline->Unpack(raw, {m_reader->GetFrameWidth(), m_reader->GetFrameHeight()});
+        m_pipeline->Convert(bitmap + sizeof(BITMAPINFOHEADER));
     } catch (...) {
         std::string text = DescribeBremfError(std::current_exception());
         return Fail(error, which + ": " + (text.empty() ? "unknown error" : text));

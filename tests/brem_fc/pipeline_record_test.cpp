@@ -14,8 +14,10 @@ protected:
     void SetUp() override {
         BremFcTest::SetUp();
         cm8::Recording rec;
-        rec.width = 50; // rows of 150 bytes: not a multiple of 4
-        rec.height = 36;
+        rec.width = 56; // frames larger than the picture, which is their top left
+        rec.height = 39;
+        rec.dispWidth = 50; // rows of 150 bytes: not a multiple of 4
+        rec.dispHeight = 36;
         rec.frames = 7;
         rec.begin = -3;
         m_path = Write(rec);

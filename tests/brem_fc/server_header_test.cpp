@@ -5,6 +5,7 @@
 
 #include "fc/BREM_FC/BREMF.h"
 #include "fc/WqFc/BremIc.h"
+#include "tools/cm8gen/cm8_pattern.h"
 
 TEST_F(BremFcTest, HeaderPropertiesWithSignExtensionAndByteOrder) {
     cm8::Recording rec;
@@ -99,4 +100,31 @@ TEST_F(BremFcTest, CurrentFrameClampsAndConvertsThatFrameLikeThePipeline) {
     PutI4(BREMFC_CURRENTFRAME, -200);
     EXPECT_EQ(GetI4(BREMFC_CURRENTFRAME), -100);
     EXPECT_NE(Convert(), served);
+}
+
+// A picture smaller than the frames is their top left: the served picture of a 37 x 27 picture in
+// frames of 64 x 48 is the picture of a recording whose frames hold only those samples.
+TEST_F(BremFcTest, APictureSmallerThanTheFramesIsTheirTopLeft) {
+    cm8::Recording rec;
+    rec.width = 64;
+    rec.height = 48;
+    rec.dispWidth = 37;
+    rec.dispHeight = 27;
+    rec.frames = 2;
+    const std::string path = Write(rec);
+    Open(path);
+    PutI4(BREMFC_CURRENTFRAME, 1);
+    const std::vector<BYTE> served = Convert();
+
+    BREMF reader(path.c_str(), 1);
+    std::vector<BYTE> frame(64 * 48), picture(37 * 27), raw(37 * 27);
+    cm8::Deinterleave(reader.ReadFrame(1), frame.data(), 64, 48);
+    for (int y = 0; y < 27; ++y)
+        std::copy_n(frame.begin() + y * 64, 37, picture.begin() + y * 37);
+    cm8::Interleave(picture.data(), raw.data(), 37, 27);
+    BremIc pipeline(BremIcRecording::From(reader));
+    std::vector<BYTE> expected(pipeline.BitmapSize());
+    pipeline.FillBitmapHeader(expected.data());
+    pipeline.Convert(raw.data(), expected.data() + sizeof(BITMAPINFOHEADER));
+    EXPECT_EQ(served, expected);
 }

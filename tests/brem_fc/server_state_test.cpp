@@ -110,6 +110,13 @@ TEST_F(BremFcTest, FailingOpenLeavesTheObjectClosedIncludingAnEarlierFile) {
         EXPECT_EQ(Failure([&] { GetI4(BREMFC_FRAMERATE); }), "not initialized");
     }
 
+    // A picture larger than the frames it is cut from: a damaged header.
+    cm8::Recording wide = good;
+    wide.dispWidth = 33;
+    EXPECT_EQ(Failure([&] { Open(Write(wide, "wide.cm8")); }),
+              "BREMF picture 33 x 16 larger than frame 32 x 16");
+    EXPECT_EQ(Failure([&] { GetI4(BREMFC_FRAMERATE); }), "not initialized");
+
     const std::string missing = m_dir + "/missing.cm8";
     EXPECT_EQ(Failure([&] { Open(missing); }), "can't open " + missing);
 

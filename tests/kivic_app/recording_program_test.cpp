@@ -524,6 +524,48 @@ private:
     double m_stoppedAt = -1.0;
 };
 
+// Once every recording named has a picture: tiles the windows, takes the screenshot and each one's
+// display bitmap, and closes the program.
+class PictureProbe : public ProgramProbe {
+public:
+    PictureProbe(CWqLinkApp& app, std::vector<std::string> paths)
+        : ProgramProbe(app), m_paths(std::move(paths)) {}
+
+    std::vector<std::vector<BYTE>> pixels; // per path, as DisplayPixels gives them
+    std::vector<BITMAP> sizes;
+
+private:
+    void Tick() override {
+        CMainFrame* main = m_app.GetMainFrame();
+        std::vector<CVesloDoc*> docs;
+        for (POSITION t = m_app.GetFirstDocTemplatePosition(); t != nullptr;) {
+            CDocTemplate* docTemplate = m_app.GetNextDocTemplate(t);
+            for (const std::string& path : m_paths) {
+                CDocument* doc = nullptr;
+                if (docTemplate->MatchDocType(path.c_str(), doc) == CDocTemplate::yesAlreadyOpen &&
+                    static_cast<CVesloDoc*>(doc)->GetFrameBitmap() != nullptr)
+                    docs.push_back(static_cast<CVesloDoc*>(doc));
+            }
+        }
+        if (main == nullptr || (docs.size() < m_paths.size() && Elapsed() < 15.0))
+            return;
+        if (m_wait-- == 6)
+            main->MDITile();
+        if (m_wait > 0 && docs.size() == m_paths.size())
+            return;
+        KeepScreenshot(main->GetWidget(),
+                       "kivic_picture_cut_" + QGuiApplication::platformName().toStdString() + ".png");
+        for (CVesloDoc* doc : docs) {
+            sizes.emplace_back();
+            pixels.push_back(DisplayPixels(doc, sizes.back()));
+        }
+        Close(main);
+    }
+
+    std::vector<std::string> m_paths;
+    int m_wait = 6;
+};
+
 // Plays two recordings synchronised over a play range given on the command line and watches where it
 // stops; then, each window on its own, types a frame number and a play begin into the control bar,
 // cascades the windows, switches between them with the Window menu, plays them together again, brings
@@ -1193,6 +1235,56 @@ TEST(KivIcRecordingProgram, ClosingOneOfTheWindowsPlayingTogetherLeavesTheBarThe
     EXPECT_TRUE(probe.played) << "the three recordings did not play together";
     EXPECT_EQ(probe.windowsLeft, 2) << "Ctrl+F4 did not close the active window";
     std::printf("REPORT screenshot %s\n", probe.shot.c_str());
+    unsetenv("KIVIC_REGISTRY");
+    unsetenv("KIVIC_BREMFC_PARAM");
+}
+
+// A recording whose picture is smaller than its frames shows the top left of the frames: within its
+// picture, apart from the edge columns and the last row (whose neighbours lie outside it), the same
+// pixels as the recording of the whole frames shows. A picture larger than the frames is refused with
+// the server's reason and leaves no window. Screenshot kivic_picture_cut_<platform>.png.
+TEST(KivIcRecordingProgram, APictureSmallerThanTheFramesIsTheirTopLeft) {
+    TempDir dir;
+    std::string error;
+    ASSERT_TRUE(SetUpProgram(dir, &error)) << error;
+    cm8::Recording rec;
+    rec.frames = 3;
+    const std::string whole = dir.Path("whole.cm8"), cut = dir.Path("cut.cm8"),
+                      damaged = dir.Path("damaged.cm8");
+    ASSERT_TRUE(cm8::WriteRecording(whole, rec, error)) << error;
+    rec.dispWidth = 400;
+    rec.dispHeight = 300;
+    ASSERT_TRUE(cm8::WriteRecording(cut, rec, error)) << error;
+    rec.dispWidth = 600;
+    ASSERT_TRUE(cm8::WriteRecording(damaged, rec, error)) << error;
+    std::filesystem::current_path(dir.Path(""));
+
+    AfxEnsureQtApp();
+    MessageBoxRecorder boxes;
+    SetCommandLineArgs({"KivIc", whole, cut, damaged});
+    CWqLinkApp app;
+    PictureProbe probe(app, {whole, cut});
+    QTimer::singleShot(0, [&probe] { probe.Start(50); });
+    app.Run();
+
+    for (const std::string& failure : probe.failures)
+        ADD_FAILURE() << failure;
+    EXPECT_EQ(boxes.texts, std::vector<std::string>{"Can't open" + damaged +
+                                                    "\nBREMF picture 600 x 300 larger than frame 512 x 480"});
+    ASSERT_EQ(probe.pixels.size(), 2u) << "not both recordings opened with a picture";
+    ASSERT_EQ(probe.sizes[0].bmWidth, 512);
+    ASSERT_EQ(probe.sizes[1].bmWidth, 400);
+    ASSERT_EQ(probe.sizes[1].bmHeight, 300);
+    long differing = 0;
+    for (int y = 0; y < 299; ++y) {
+        for (int x = 1; x < 399; ++x) {
+            const BYTE* a = probe.pixels[0].data() + 4 * (static_cast<size_t>(y) * 512 + x);
+            const BYTE* b = probe.pixels[1].data() + 4 * (static_cast<size_t>(y) * 400 + x);
+            differing += std::memcmp(a, b, 3) != 0 ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(differing, 0) << "pixels of the 400 x 300 picture differ from the top left of the frames";
+    std::printf("REPORT %ld of 398 x 299 pixels differ; screenshot %s\n", differing, probe.shot.c_str());
     unsetenv("KIVIC_REGISTRY");
     unsetenv("KIVIC_BREMFC_PARAM");
 }

@@ -4,13 +4,16 @@
 // opens above that window, readable where it stands; and OK in the save dialog with a compressor that
 // cannot take the recording's frames keeps the dialog open under the program's own message.
 // Screenshots of the screen (conversion_progress.png, conversion_message_<case>.png,
-// conversion_refused.png in KIVIC_SHOT_DIR, else shots/ in the build folder) are taken meanwhile. Run
-// under Xvfb when there is one (else off screen: the window alone).
+// conversion_refused.png in KIVIC_SHOT_DIR, else shots/ in the build folder) are taken meanwhile. The
+// results of two conversions open wholly inside the program's window area (conversion_results_placed.png).
+// Run under Xvfb when there is one (else off screen: the window alone).
 #include <chrono>
 #include <thread>
 
 #include <QAbstractButton>
+#include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QTest>
 #include <QMessageBox>
 
 #include "KivIc/Conversion/FrameFiles.h"
@@ -331,6 +334,37 @@ TEST_F(ConvertProgramTest, OkWithACompressorThatCannotTakeTheFramesKeepsTheSaveD
     EXPECT_EQ(Files(), (std::vector<std::string>{"odd.avi", "odd.txt"}));
     EXPECT_FALSE(shot.empty()) << "the screenshot could not be saved";
     std::printf("REPORT screenshot %s\n", shot.c_str());
+}
+
+// Each result of a conversion opens beside its source, wholly inside the program's window area: a movie,
+// then (after a click on the source) a sequence, with every title bar and close box where the user can
+// reach them and no scroll bar needed; in the program's first window and in a maximised one.
+// Screenshots conversion_results_placed_<window>.png.
+TEST_F(ConvertProgramTest, EveryResultOpensWhollyInsideTheWindowArea) {
+    for (const char* window : {"first", "maximised"}) {
+        SCOPED_TRACE(window);
+        const std::string name = std::string(window) + "_";
+        if (name == "maximised_")
+            main->ShowWindow(SW_SHOWMAXIMIZED);
+        CKivDoc* doc = OpenTuned(name + "source.cm8", 320, 240, 3);
+        ASSERT_NE(doc, nullptr) << Boxes();
+        ASSERT_TRUE(SaveAs(doc, {CConvFileSave::kTypeAvi, Out(name + "movie.avi"), kMjpg, 75}));
+        QWidget* source = KivViewOf(doc)->GetWidget();
+        QTest::mouseClick(source, Qt::LeftButton, Qt::NoModifier, source->rect().center());
+        ASSERT_TRUE(SaveAs(doc, {CConvFileSave::kTypeBmp, Out(name + "still.bmp")}));
+        std::string placed; // the windows shown, "-" for one that reaches past the area
+        for (QMdiSubWindow* sub : main->GetMdiArea()->subWindowList(QMdiArea::CreationOrder))
+            placed += !sub->isVisible()                                                  ? ""
+                      : main->GetMdiArea()->viewport()->rect().contains(sub->geometry()) ? "+"
+                                                                                         : "-";
+        EXPECT_EQ(placed, "+++") << "source, movie, sequence" << Boxes();
+        std::string shot;
+        EXPECT_TRUE(
+            KeepShot(main->GetWidget(), "conversion_results_placed_" + std::string(window) + ".png", &shot));
+        std::printf("REPORT screenshot %s\n", shot.c_str());
+        app->CloseAllDocuments(FALSE);
+        Pump();
+    }
 }
 
 } // namespace

@@ -116,6 +116,8 @@ public:
     void OnMdiChildDestroying(CMDIChildWnd* pChild);
     // The menu bar shows the active child's menu, or the frame's own without children.
     void UpdateMenuForActiveChild();
+    // A child window just shown for the first time lies wholly inside the child-window area.
+    void KeepNewChildInside(QMdiSubWindow* sub);
 
 protected:
     QWidget* MakeWidget() override;

@@ -1,5 +1,7 @@
 #include <algorithm>
 #include <functional>
+#include <optional>
+#include <vector>
 
 #include <QCloseEvent>
 #include <QMainWindow>
@@ -66,6 +68,40 @@ void LeaveCtrlF4ToTheFrame(QMdiSubWindow* sub) {
         if (keys.removeAll(ctrlF4) > 0)
             action->setShortcuts(keys);
     }
+}
+
+// The steps of a cascade: one title bar down and to the right.
+int CascadeStep(QMdiSubWindow* sub) {
+    return std::max(1, sub->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, sub));
+}
+
+// How many cascade steps a window of that size takes within the area before it would pass its right or
+// bottom edge (one at least).
+int CascadePlaces(const QRect& area, const QSize& size, int step) {
+    return std::max(1, std::min(area.width() - size.width(), area.height() - size.height()) / step + 1);
+}
+
+// The first place, top to bottom and left to right, where a window of that size lies inside the area
+// and overlaps none of the others: the area's origin, or beside or below another window.
+std::optional<QPoint> FreePlace(const QRect& area, const QSize& size, const QList<QRect>& others) {
+    std::vector<int> xs{area.left()};
+    std::vector<int> ys{area.top()};
+    for (const QRect& other : others) {
+        xs.push_back(other.right() + 1);
+        ys.push_back(other.bottom() + 1);
+    }
+    std::sort(xs.begin(), xs.end());
+    std::sort(ys.begin(), ys.end());
+    for (int y : ys) {
+        for (int x : xs) {
+            const QRect place(QPoint(x, y), size);
+            if (area.contains(place) && std::none_of(others.begin(), others.end(), [&](const QRect& other) {
+                    return other.intersects(place);
+                }))
+                return place.topLeft();
+        }
+    }
+    return std::nullopt;
 }
 
 // The Window popup's list of children: the commands of its items, nine at the most.
@@ -197,13 +233,11 @@ void CMDIFrameWnd::MDICascade() {
     if (windows.isEmpty())
         return;
     const QRect area = m_pMdiArea->viewport()->rect();
-    const int step = std::max(
-        1, windows.front()->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, windows.front()));
+    const int step = CascadeStep(windows.front());
     const int count = static_cast<int>(windows.size());
     const QSize size = QSize(area.width() - (count - 1) * step, area.height() - (count - 1) * step)
                            .expandedTo(QSize(area.width() / 2, area.height() / 2));
-    const int places =
-        std::max(1, std::min(area.width() - size.width(), area.height() - size.height()) / step + 1);
+    const int places = CascadePlaces(area, size, step);
     for (int i = 0; i < count; ++i) {
         QMdiSubWindow* sub = windows[i];
         if (sub->isMaximized())
@@ -212,6 +246,35 @@ void CMDIFrameWnd::MDICascade() {
         sub->setGeometry(QRect(QPoint(offset, offset), size));
         sub->raise();
     }
+}
+
+void CMDIFrameWnd::KeepNewChildInside(QMdiSubWindow* sub) {
+    // The area puts a new child where it overlaps the others least, beside them; where there is no
+    // room beside them that place reaches past the area's edge, which shows no scroll bar, and the
+    // window's close box is out of reach. Such a window takes the first place inside the area that
+    // overlaps no other window, else the first cascade step from the area's origin where no other
+    // window's corner lies (the origin when all are taken); it is no larger than the area.
+    const QRect area = m_pMdiArea->viewport()->rect();
+    if (area.isEmpty() || sub->isMaximized() || sub->isMinimized() || area.contains(sub->geometry()))
+        return;
+    QList<QRect> others;
+    for (QMdiSubWindow* other : m_pMdiArea->subWindowList()) {
+        if (other != sub && other->isVisible())
+            others.push_back(other->geometry());
+    }
+    const QSize size = sub->size().boundedTo(area.size());
+    const std::optional<QPoint> free = FreePlace(area, size, others);
+    const int step = CascadeStep(sub);
+    QPoint place = free.value_or(area.topLeft());
+    for (int i = 0; !free && i < CascadePlaces(area, size, step); ++i) {
+        const QPoint corner = area.topLeft() + QPoint(i * step, i * step);
+        if (std::none_of(others.begin(), others.end(),
+                         [&](const QRect& r) { return r.topLeft() == corner; })) {
+            place = corner;
+            break;
+        }
+    }
+    sub->setGeometry(QRect(place, size));
 }
 
 void CMDIFrameWnd::MDINext() {
@@ -421,8 +484,11 @@ void CMDIChildWnd::MDIActivate() {
 void CMDIChildWnd::InitialUpdateFrame(CDocument* pDoc, BOOL bMakeVisible) {
     CFrameWnd::InitialUpdateFrame(pDoc, FALSE);
     if (bMakeVisible) {
-        if (QMdiSubWindow* sub = GetSubWindow())
+        if (QMdiSubWindow* sub = GetSubWindow()) {
             sub->show();
+            if (m_pMDIFrame != nullptr)
+                m_pMDIFrame->KeepNewChildInside(sub);
+        }
         GetWidget()->show();
         m_dwStyle |= WS_VISIBLE;
         MDIActivate();
