@@ -8,8 +8,9 @@
 // Reload and sees the chroma field show the recording's own chroma again, zooms out in a maximised
 // window with nothing of the larger picture left around the smaller one, plays the
 // recording, closes every window (the control bar then speaks for none) and closes the program. A
-// recording whose frames cannot all be read, played together with -SPlay and -SLPlay, shows its failure
-// once, stops and lets the program close, naming the file and frame. A recording whose frame numbers
+// recording whose frames cannot all be read and a movie none of whose frames can, played together with
+// -SPlay and -SLPlay, tell each failing frame once, stop and let the program close, naming the file and
+// frame. A recording whose frame numbers
 // leave the 32-bit range and a movie whose frames no picture can be are refused, each named with its
 // reason in a message box (screenshot), and leave no window. Run under Xvfb when there is one (else
 // off screen).
@@ -57,6 +58,7 @@
 #include "platform/win32/command_line.h"
 #include "tests/support/program_probe.h"
 #include "tests/support/program_shot.h"
+#include "tools/aviblocks/aviblocks_riff.h"
 #include "tools/cm8gen/cm8_writer.h"
 
 namespace {
@@ -886,7 +888,7 @@ TEST(KivIcRecordingProgram, OpensEveryKindTunesFromTheImageMenuAndPlays) {
     unsetenv("KIVIC_BREMFC_PARAM");
 }
 
-TEST(KivIcRecordingProgram, ARecordingThatCannotBeReadStopsSynchronisedPlaybackWithOneMessage) {
+TEST(KivIcRecordingProgram, RecordingsThatCannotBeReadStopSynchronisedPlaybackTellingEachFrameOnce) {
     TempDir dir;
     std::string error;
     ASSERT_TRUE(SetUpProgram(dir, &error)) << error;
@@ -900,17 +902,36 @@ TEST(KivIcRecordingProgram, ARecordingThatCannotBeReadStopsSynchronisedPlaybackW
     rec.rate = 100;
     const std::string raw = dir.Path("cut.cm8");
     ASSERT_TRUE(cm8::WriteRecording(raw, rec, error)) << error;
+    // A recording-system movie none of whose frames decodes: the first one already fails.
+    aviblocks::AviDescription damaged;
+    damaged.width = 64;
+    damaged.height = 48;
+    damaged.samples.assign(4, std::string(300, '\x5A'));
+    const std::string movie = dir.Path("damaged.avi");
+    ASSERT_TRUE(aviblocks::WriteAviFile(movie, damaged, nullptr, &error)) << error;
     // Not the folder a test before left behind, which may be gone.
     std::filesystem::current_path(std::filesystem::path(raw).parent_path());
 
     AfxEnsureQtApp();
-    for (const char* option : {"-SPlay", "-SLPlay"}) {
-        SCOPED_TRACE(option);
+    // Each failing frame is told once: the movie's first frame fails as it opens and again as the
+    // recordings go to the axis's begin, and playing fails on the next one.
+    const struct {
+        std::string path;
+        std::string name;
+        const char* option;
+        std::vector<long> failing;
+    } runs[] = {{raw, "damaged", "-SPlay", {3}},
+                {raw, "damaged", "-SLPlay", {3}},
+                {movie, "damaged_avi", "-SPlay", {0, 1}},
+                {movie, "damaged_avi", "-SLPlay", {0, 1}}};
+    for (const auto& run : runs) {
+        const char* option = run.option;
+        SCOPED_TRACE(run.name + option);
         MessageBoxRecorder boxes;
-        SetCommandLineArgs({"KivIc", raw, option});
+        SetCommandLineArgs({"KivIc", run.path, option});
         {
             CWqLinkApp app;
-            DamagedProbe probe(app, std::string("kivic_damaged") + option + "_" +
+            DamagedProbe probe(app, "kivic_" + run.name + option + "_" +
                                         QGuiApplication::platformName().toStdString() + ".png");
             QTimer::singleShot(0, [&probe] { probe.Start(50); });
             app.Run();
@@ -918,12 +939,16 @@ TEST(KivIcRecordingProgram, ARecordingThatCannotBeReadStopsSynchronisedPlaybackW
                 ADD_FAILURE() << failure;
             EXPECT_TRUE(probe.played) << "synchronised playback did not start";
             EXPECT_TRUE(probe.stopped) << "synchronised playback went on past the frames it cannot read";
-            std::printf("REPORT %s: %zu message(s); screenshot %s\n", option, boxes.texts.size(),
-                        probe.shot.c_str());
+            std::printf("REPORT %s%s: %zu message(s); screenshot %s\n", run.name.c_str(), option,
+                        boxes.texts.size(), probe.shot.c_str());
         }
-        ASSERT_EQ(boxes.texts.size(), 1u)
-            << (boxes.texts.empty() ? "" : boxes.texts.front() + " / " + boxes.texts.back());
-        EXPECT_EQ(boxes.texts[0].rfind("Can't read frame 3 of " + raw + "\n", 0), 0u) << boxes.texts[0];
+        std::vector<std::string> told;
+        for (const std::string& text : boxes.texts)
+            told.push_back(text.substr(0, text.find('\n')));
+        std::vector<std::string> expected;
+        for (long frame : run.failing)
+            expected.push_back("Can't read frame " + std::to_string(frame) + " of " + run.path);
+        EXPECT_EQ(told, expected);
     }
     unsetenv("KIVIC_REGISTRY");
     unsetenv("KIVIC_BREMFC_PARAM");
