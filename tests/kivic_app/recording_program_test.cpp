@@ -488,6 +488,21 @@ private:
     QMenu* m_gainMenu = nullptr;
 };
 
+// Types the text into a field of the control bar and presses Enter, as the user does.
+void Type(CMainFrame* main, UINT id, const char* text) {
+    auto* edit = qobject_cast<QLineEdit*>(main->GetCtrlBar()->GetDlgItem(static_cast<int>(id))->GetWidget());
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClicks(edit, text);
+    QTest::keyClick(edit, Qt::Key_Return);
+}
+
+CString FieldText(CMainFrame* main, UINT id) {
+    CString text;
+    main->GetCtrlBar()->GetDlgItemText(static_cast<int>(id), text);
+    return text;
+}
+
 // Watches synchronised playback of a recording that cannot read its frames: it must stop by itself.
 class DamagedProbe : public ProgramProbe {
 public:
@@ -519,6 +534,84 @@ private:
 
     std::string m_shotName;
     double m_stoppedAt = -1.0;
+};
+
+// Stops synchronised playback of two recordings, goes to T0 and steps forward, then types a frame number
+// and steps on, noting after each move the frame field and the frame each picture shows.
+class StepProbe : public ProgramProbe {
+public:
+    explicit StepProbe(CWqLinkApp& app) : ProgramProbe(app) {}
+
+    struct Shown {
+        CString field;
+        std::optional<long> fast;
+        std::optional<long> slow;
+    };
+    std::vector<Shown> steps;
+
+private:
+    void Tick() override {
+        CMainFrame* main = m_app.GetMainFrame();
+        if (main == nullptr)
+            return;
+        if (m_phase == 0) { // -SPlay plays; Stop, then T0
+            if (!main->IsSyncPlaying() && Elapsed() < 15.0)
+                return;
+            main->SendMessage(WM_COMMAND, ID_SYNC_STOP);
+            m_phase = 1;
+            return;
+        }
+        if (m_phase == 1) {
+            if (main->IsSyncPlaying())
+                return;
+            m_phase = 2;
+            return Move(main, ID_SYNC_SEEK_T0, "+00000");
+        }
+        // Each move is taken once the field shows what it should, or after 3 s without.
+        if (FieldText(main, IDC_CTRL_FRAME) != m_awaited && Elapsed() < m_movedAt + 3.0)
+            return;
+        CVesloDoc* fast = nullptr;
+        CVesloDoc* slow = nullptr;
+        for (POSITION pos = m_app.GetFirstDocTemplatePosition(); pos != nullptr;) {
+            CDocTemplate* docTemplate = m_app.GetNextDocTemplate(pos);
+            for (POSITION d = docTemplate->GetFirstDocPosition(); d != nullptr;) {
+                auto* doc = static_cast<CVesloDoc*>(docTemplate->GetNextDoc(d));
+                (doc->GetFrameRate() == 1000 ? fast : slow) = doc;
+            }
+        }
+        if (fast == nullptr || slow == nullptr) {
+            Fail("the two recordings did not open");
+            return Close(main);
+        }
+        steps.push_back({FieldText(main, IDC_CTRL_FRAME), ShownFrameNumber(fast), ShownFrameNumber(slow)});
+        switch (m_phase++) {
+        case 2: // T0, then four steps
+        case 3:
+        case 4:
+        case 5:
+            return Move(main, ID_SYNC_STEP_FORWARD, ("+0000" + std::to_string(m_phase - 2)).c_str());
+        case 6: // a frame number typed into the field, then a step
+            KeepScreenshot(main->GetWidget(),
+                           "kivic_sync_steps_" + QGuiApplication::platformName().toStdString() + ".png");
+            m_awaited = "+00010";
+            m_movedAt = Elapsed();
+            return Type(main, IDC_CTRL_FRAME, "10");
+        case 7:
+            return Move(main, ID_SYNC_STEP_FORWARD, "+00011");
+        default:
+            return Close(main);
+        }
+    }
+
+    void Move(CMainFrame* main, UINT command, const char* awaited) {
+        m_awaited = awaited;
+        m_movedAt = Elapsed();
+        main->SendMessage(WM_COMMAND, command);
+    }
+
+    int m_phase = 0;
+    CString m_awaited;
+    double m_movedAt = 0.0;
 };
 
 // Plays two recordings synchronised over a play range given on the command line and watches where it
@@ -564,15 +657,6 @@ private:
                 f(static_cast<CVesloDoc*>(docTemplate->GetNextDoc(d)));
         }
     }
-    // Types the text into a field of the control bar and presses Enter, as the user does.
-    static void Type(CMainFrame* main, UINT id, const char* text) {
-        auto* edit =
-            qobject_cast<QLineEdit*>(main->GetCtrlBar()->GetDlgItem(static_cast<int>(id))->GetWidget());
-        edit->setFocus();
-        edit->selectAll();
-        QTest::keyClicks(edit, text);
-        QTest::keyClick(edit, Qt::Key_Return);
-    }
     void OpenWindowMenu(CMainFrame* main) {
         auto* window = qobject_cast<QMainWindow*>(main->GetWidget());
         for (QAction* action : window->menuBar()->actions()) {
@@ -584,12 +668,6 @@ private:
         const QRect place = window->menuBar()->actionGeometry(m_windowMenu->menuAction());
         m_windowMenu->popup(window->menuBar()->mapToGlobal(place.bottomLeft()));
     }
-    static CString FieldText(CMainFrame* main, UINT id) {
-        CString text;
-        main->GetCtrlBar()->GetDlgItemText(static_cast<int>(id), text);
-        return text;
-    }
-
     void Tick() override {
         CMainFrame* main = m_app.GetMainFrame();
         if (main == nullptr)
@@ -950,6 +1028,57 @@ TEST(KivIcRecordingProgram, RecordingsThatCannotBeReadStopSynchronisedPlaybackTe
             expected.push_back("Can't read frame " + std::to_string(frame) + " of " + run.path);
         EXPECT_EQ(told, expected);
     }
+    unsetenv("KIVIC_REGISTRY");
+    unsetenv("KIVIC_BREMFC_PARAM");
+}
+
+// 1000 frames per second from frame -200 with 300 from frame -100: the axis begins at -1/3 s, between two
+// of its steps of 1 ms from T0. A step moves by exactly one step from where T0 or a typed frame put it.
+TEST(KivIcRecordingProgram, SynchronisedStepsGoOneFrameOnFromT0AndATypedFrame) {
+    TempDir dir;
+    std::string error;
+    ASSERT_TRUE(SetUpProgram(dir, &error)) << error;
+    cm8::Recording rec;
+    rec.width = 160;
+    rec.height = 80;
+    rec.frames = 1200;
+    rec.begin = -200;
+    rec.rate = 1000;
+    ASSERT_TRUE(cm8::WriteRecording(dir.Path("fast.cm8"), rec, error)) << error;
+    rec.frames = 400;
+    rec.begin = -100;
+    rec.rate = 300;
+    ASSERT_TRUE(cm8::WriteRecording(dir.Path("slow.cm8"), rec, error)) << error;
+    std::filesystem::current_path(dir.Path(""));
+
+    AfxEnsureQtApp();
+    MessageBoxRecorder boxes;
+    SetCommandLineArgs({"KivIc", "fast.cm8", "slow.cm8", "-SPlay"});
+    CWqLinkApp app;
+    StepProbe probe(app);
+    QTimer::singleShot(0, [&probe] { probe.Start(50); });
+    app.Run();
+
+    for (const std::string& failure : probe.failures)
+        ADD_FAILURE() << failure;
+    EXPECT_TRUE(boxes.texts.empty()) << boxes.texts.front();
+    // T0 and four steps (the slower picture changes at 1/300 s), 10 typed and a step.
+    const struct {
+        const char* field;
+        long fast;
+        long slow;
+    } expected[] = {{"+00000", 0, 0}, {"+00001", 1, 0},  {"+00002", 2, 0}, {"+00003", 3, 0},
+                    {"+00004", 4, 1}, {"+00010", 10, 3}, {"+00011", 11, 3}};
+    ASSERT_EQ(probe.steps.size(), std::size(expected));
+    for (std::size_t i = 0; i < probe.steps.size(); ++i) {
+        const StepProbe::Shown& shown = probe.steps[i];
+        std::printf("REPORT move %zu: field %s, pictures %ld and %ld\n", i, shown.field.GetString(),
+                    shown.fast.value_or(-999), shown.slow.value_or(-999));
+        EXPECT_STREQ(shown.field, expected[i].field) << "move " << i;
+        EXPECT_EQ(shown.fast, std::optional<long>(expected[i].fast)) << "move " << i;
+        EXPECT_EQ(shown.slow, std::optional<long>(expected[i].slow)) << "move " << i;
+    }
+    std::printf("REPORT screenshot %s\n", probe.shot.c_str());
     unsetenv("KIVIC_REGISTRY");
     unsetenv("KIVIC_BREMFC_PARAM");
 }
