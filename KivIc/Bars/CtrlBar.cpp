@@ -5,6 +5,11 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include <QFontMetrics>
+#include <QLineEdit>
+#include <QStyle>
+#include <QStyleOptionFrame>
+
 #include "KivIc/Bars/CommandIcons.h"
 
 IMPLEMENT_DYNAMIC(CCtrlBar, CDialogBar)
@@ -38,6 +43,31 @@ bool ParseFrameNumber(const CString& text, long* value) {
         return false;
     *value = static_cast<long>(parsed);
     return true;
+}
+
+// The width of the widest text "%+06ld" gives a 32-bit frame number at the font: a sign and ten digits,
+// each the widest of its kind.
+int WidestFrameText(const QFontMetrics& metrics) {
+    const auto widest = [&metrics](const char* chars) {
+        QChar found = QLatin1Char(*chars);
+        for (; *chars != '\0'; ++chars) {
+            if (metrics.horizontalAdvance(QLatin1Char(*chars)) > metrics.horizontalAdvance(found))
+                found = QLatin1Char(*chars);
+        }
+        return found;
+    };
+    return metrics.horizontalAdvance(QString(widest("+-")) + QString(10, widest("0123456789")));
+}
+
+// The width a line edit shows its text in: its contents less its text margins and the two pixels it
+// keeps clear on each side.
+int TextRoom(const QLineEdit* edit) {
+    QStyleOptionFrame option;
+    option.initFrom(edit);
+    option.lineWidth = edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit);
+    const QMargins margins = edit->textMargins();
+    return edit->style()->subElementRect(QStyle::SE_LineEditContents, &option, edit).width() -
+           margins.left() - margins.right() - 4;
 }
 
 } // namespace
@@ -110,6 +140,31 @@ void CCtrlBar::SetField(UINT id, long frame) {
     SetDlgItemText(static_cast<int>(id), FormatFrame(frame));
 }
 
+void CCtrlBar::FitFrameFields() {
+    int grown = 0;
+    for (UINT id : kFrameFields) {
+        CWnd* field = GetDlgItem(static_cast<int>(id));
+        auto* edit = field != nullptr ? qobject_cast<QLineEdit*>(field->GetWidget()) : nullptr;
+        const int extra = edit != nullptr ? WidestFrameText(edit->fontMetrics()) - TextRoom(edit) : 0;
+        if (extra <= 0)
+            continue;
+        const QRect place = edit->geometry();
+        for (CWnd* control : GetChildren()) {
+            QWidget* widget = control->GetWidget();
+            const QRect other = widget != nullptr ? widget->geometry() : QRect();
+            if (widget != edit && other.left() > place.left() && other.top() <= place.bottom() &&
+                other.bottom() >= place.top())
+                widget->move(other.left() + extra, other.top());
+        }
+        edit->resize(place.width() + extra, place.height());
+        grown += extra;
+    }
+    // The slider spans the rows above it.
+    if (QWidget* slider = m_slider.GetWidget())
+        slider->resize(slider->width() + grown, slider->height());
+    GetWidget()->setMinimumWidth(GetWidget()->minimumWidth() + grown);
+}
+
 int CCtrlBar::CreateBar(CWnd* pParent) {
     // The buttons show their commands' faces, which must exist before the buttons are made.
     RegisterCtrlBarIcons();
@@ -131,6 +186,7 @@ int CCtrlBar::CreateBar(CWnd* pParent) {
     // The range starts at 1: a speed of 0 would give no frame interval at all.
     m_spin.SetRange(kMinPlaySpeed, kMaxPlaySpeed);
     m_spin.SetOnChange([this](int speed) { m_nSpeed = speed; });
+    FitFrameFields();
 
     UpdateData(FALSE);
     m_spin.SetPos(m_nSpeed);

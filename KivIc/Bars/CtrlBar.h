@@ -117,6 +117,9 @@ private:
     void SetField(UINT id, long frame);
     // What the frame or a play-range field last showed; null for another field.
     long* ShownValue(UINT id);
+    // Each frame field widens to show the widest frame number whole at its font; the controls after it
+    // on its row move along, and the bar and its slider grow by as much.
+    void FitFrameFields();
     // Empties and disables, or enables, each of the fields.
     void ClearFields(std::initializer_list<UINT> ids);
     void EnableFields(std::initializer_list<UINT> ids);

@@ -1,7 +1,7 @@
 #include "KivIc/Conversion/ConvFileSave.h"
 
-#include <map>
 #include <memory>
+#include <vector>
 
 #include "KivIc/Conversion/CompressOptionsDlg.h"
 #include "KivIc/Conversion/FrameCompressor.h"
@@ -241,11 +241,6 @@ CString CConvFileSave::SequenceBase(const CString& path) {
     return SequenceBaseName(SplitSourcePath(path).fileName);
 }
 
-CString CConvFileSave::OpenedSequenceBase(const CString& base) {
-    // The sequence document splits a frame file's name by the same rule the conversion named it by.
-    return SequenceBaseName(CSequenceOutput::FrameFileName(base.GetString(), 0, "").c_str());
-}
-
 BOOL CConvFileSave::OnFileNameOK() {
     CString path = GetPathName();
     // "name." counts as a name without extension.
@@ -260,12 +255,14 @@ BOOL CConvFileSave::OnFileNameOK() {
         const int type = m_nFileType >= kTypeAvi && m_nFileType <= kTypeJpeg ? m_nFileType : kTypeAvi;
         SetPathName(path + "." + kTypeExtensions[type - 1]);
     }
-    if (IsSequenceTarget(GetPathName())) {
+    // Bitmap sequences open again as sequences (the conversion opens its result): their frame files
+    // must open as the sequence of the name given.
+    if (ExtensionOf(GetPathName()) == "bmp") {
         const CString base = SequenceBase(GetPathName());
         const CString first = CSequenceOutput::FrameFileName(base.GetString(), 0,
                                                              SplitSourcePath(GetPathName()).ext.GetString())
                                   .c_str();
-        const CString opened = OpenedSequenceBase(base);
+        const CString opened = CSequenceOutput::OpenedBase(base.GetString()).c_str();
         if (opened != base) {
             CString text;
             text.Format("A sequence cannot be named \"%s\": its frame files (%s, ...) would open as the "
@@ -303,7 +300,7 @@ BOOL CConvFileSave::IsOutputOpen(const CString& path) {
     const CString target = AfxCanonicalPath(path);
     const bool sequence = IsSequenceTarget(path);
     const CString folder = FolderOf(target);
-    const CString base = SequenceBase(path);
+    const CString base = CSequenceOutput::OpenedBase(SequenceBase(path).GetString()).c_str();
     const CString ext = SplitSourcePath(path).ext;
     const CDocument* found = FindOpenDocument([&](const CDocument* doc) {
         if (doc->GetPathName().IsEmpty())
@@ -337,22 +334,20 @@ BOOL CConvFileSave::ConfirmReplace(const CString& path) {
     } else {
         const CString folder = FolderOf(path);
         const CString base = SequenceBase(path);
-        // Every frame file of the sequence: the conversion replaces those below its frame count and
-        // removes the others.
-        const std::map<long, std::string> frames = CSequenceOutput::FrameFiles(
+        // Every file the new sequence would take in: the conversion replaces or removes each.
+        const std::vector<std::string> frames = CSequenceOutput::FrameFiles(
             folder.GetString(), base.GetString(), SplitSourcePath(path).ext.GetString());
         const CString info = folder + base + ".txt";
         if (!frames.empty()) {
-            const CString first = NameOf(frames.begin()->second.c_str());
-            const CString last = NameOf(frames.rbegin()->second.c_str());
             if (frames.size() == 1)
                 question.Format(
                     "This folder holds the frame file %s.\nThe conversion replaces or removes it.\n",
-                    first.GetString());
+                    frames.front().c_str());
             else
                 question.Format("This folder holds %ld frame files, %s to %s.\n"
-                                "The conversion replaces them and removes those beyond its last frame.\n",
-                                static_cast<long>(frames.size()), first.GetString(), last.GetString());
+                                "The conversion replaces or removes them.\n",
+                                static_cast<long>(frames.size()), frames.front().c_str(),
+                                frames.back().c_str());
             question += "Do you want to continue?";
         } else if (Exists(info)) {
             question.Format("%s already exists.\nDo you want to replace it?", NameOf(info).GetString());

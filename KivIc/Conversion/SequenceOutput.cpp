@@ -1,8 +1,11 @@
 #include "KivIc/Conversion/SequenceOutput.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "KivIc/Conversion/FrameFiles.h"
+#include "KivIc/Documents/SequenceFiles.h"
+#include "KivIc/Playback/SourcePath.h"
 #include "platform/win32/files.h"
 #include "vomLib/Image/TiffFile.h"
 
@@ -67,38 +70,50 @@ void CSequenceOutput::Discard(long index) {
     DeleteFileA(FramePath(index).c_str());
 }
 
-std::map<long, std::string> CSequenceOutput::FrameFiles(const std::string& folder, const std::string& base,
-                                                        const std::string& ext) {
-    std::map<long, std::string> files;
+std::string CSequenceOutput::OpenedBase(const std::string& base) {
+    return SequenceBaseName(FrameFileName(base, 0, "").c_str()).GetString();
+}
+
+std::vector<std::string> CSequenceOutput::FrameFiles(const std::string& folder, const std::string& base,
+                                                     const std::string& ext) {
+    const CString opened = OpenedBase(base).c_str();
+    std::vector<std::pair<LONG, std::string>> files;
     // Every name of the folder is checked here: the base name may hold the pattern's own characters.
     const std::string pattern = folder + "*";
     WIN32_FIND_DATAA found{};
     HANDLE find = FindFirstFileA(pattern.c_str(), &found);
     if (find == INVALID_HANDLE_VALUE)
-        return files;
+        return {};
     do {
-        const std::string name = found.cFileName;
-        if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ||
-            name.size() < base.size() + 8 + ext.size() || name.compare(0, base.size(), base) != 0 ||
-            name.compare(name.size() - ext.size(), ext.size(), ext) != 0)
-            continue;
-        const std::string digits = name.substr(base.size(), name.size() - base.size() - ext.size());
-        if (!AllDigits(digits) || digits.size() > 18)
-            continue;
-        const long index = static_cast<long>(std::stoll(digits));
-        // Only the exact "%08d" form: "run000000005.bmp" is not frame 5 of "run".
-        if (FrameFileName(base, index, ext) == name)
-            files.emplace(index, folder + name);
+        LONG number = 0;
+        if (IsSequenceEntry(found.dwFileAttributes) &&
+            SequenceFrameNumber(found.cFileName, opened, ext.c_str(), &number))
+            files.emplace_back(number, found.cFileName);
     } while (FindNextFileA(find, &found));
     FindClose(find);
-    return files;
+    std::sort(files.begin(), files.end());
+    std::vector<std::string> names;
+    for (auto& file : files)
+        names.push_back(std::move(file.second));
+    return names;
 }
 
 int CSequenceOutput::RemoveStaleFrames(long count) const {
     int removed = 0;
-    for (const auto& [index, path] : FrameFiles(m_folder, m_base, m_ext)) {
-        if (index >= count)
-            removed += DeleteFileA(path.c_str()) ? 1 : 0;
+    for (const std::string& name : FrameFiles(m_folder, m_base, m_ext)) {
+        if (!IsFrameWritten(name, count))
+            removed += DeleteFileA((m_folder + name).c_str()) ? 1 : 0;
     }
     return removed;
+}
+
+bool CSequenceOutput::IsFrameWritten(const std::string& name, long count) const {
+    const std::size_t affixes = m_base.size() + m_ext.size();
+    if (name.size() <= affixes || name.size() > affixes + 18)
+        return false;
+    const std::string digits = name.substr(m_base.size(), name.size() - affixes);
+    if (!AllDigits(digits))
+        return false;
+    const long index = static_cast<long>(std::stoll(digits));
+    return index < count && FrameFileName(m_base, index, m_ext) == name;
 }

@@ -4,8 +4,8 @@
 // removed again.
 #pragma once
 
-#include <map>
 #include <string>
+#include <vector>
 
 #include "KivIc/Conversion/FrameJob.h"
 
@@ -24,16 +24,22 @@ public:
     bool Commit(long index, EncodedFrame& frame, std::string* error) override;
     void Discard(long index) override;
 
-    // The frame files of the sequence base + ext that folder holds, index -> path: exactly the names
-    // FrameFileName gives ("run000000005.bmp" is no frame of "run"). A conversion replaces those below
-    // its frame count and removes the others.
-    static std::map<long, std::string> FrameFiles(const std::string& folder, const std::string& base,
-                                                  const std::string& ext);
-    // Removes the frame files of an earlier, longer sequence: those whose index is count or more.
-    // Returns how many were removed.
+    // The base name the sequence document reads from the frame files of base: base itself, unless base
+    // ends in a digit (which joins the frame number) or in "+" or "-" (which becomes its sign).
+    static std::string OpenedBase(const std::string& base);
+    // The names of the files of folder that the sequence document, opened from the frame files of base
+    // and ext, takes in (IsSequenceEntry, SequenceFrameNumber), by their number, then name. A conversion
+    // replaces those it writes and removes the others.
+    static std::vector<std::string> FrameFiles(const std::string& folder, const std::string& base,
+                                               const std::string& ext);
+    // Removes the files of FrameFiles other than the first count frames written: those of an earlier,
+    // longer sequence and any other that the new one would take in. Returns how many were removed.
     int RemoveStaleFrames(long count) const;
 
 private:
+    // Whether name is the file of one of the first count frames that this output writes.
+    bool IsFrameWritten(const std::string& name, long count) const;
+
     SequenceKind m_kind;
     std::string m_folder;
     std::string m_base;

@@ -42,9 +42,6 @@ private:
     HDC m_dc;
 };
 
-// Entries a sequence leaves out: folders and hidden files.
-constexpr DWORD kSkippedAttributes = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN;
-
 } // namespace
 
 CBmpDoc::CBmpDoc() {
@@ -83,6 +80,14 @@ BOOL CBmpDoc::OnOpenDocument(LPCTSTR lpszPathName) {
         ReportOpenFailure(path, "No visible file of the sequence has a frame number of 32 bits.");
         return FALSE;
     }
+    // The file the user chose must hold a picture; other frames that do not show nothing.
+    CString fault;
+    const HBITMAP picture = ReadPicture(ScreenDc(), path, &fault);
+    if (picture == nullptr) {
+        ReportOpenFailure(path, fault);
+        return FALSE;
+    }
+    DeleteObject(picture);
     SetTitle(GetBaseName());
     ReadInfoFile();
     ReadFrameRate();
@@ -121,7 +126,7 @@ int CBmpDoc::ScanSequence(const CString& fileName, const CString& ext, std::vect
         return -1;
     int count = 0;
     do {
-        if ((data.dwFileAttributes & kSkippedAttributes) == 0) {
+        if (IsSequenceEntry(data.dwFileAttributes)) {
             names.emplace_back(data.cFileName);
             ++count;
         }
@@ -190,26 +195,47 @@ HBITMAP CBmpDoc::ReadFrame(HDC dc, long frame) {
     const auto found = m_frameMap.find(static_cast<LONG>(frame));
     if (found == m_frameMap.end() || found->first != frame)
         return nullptr;
-    HBITMAP bitmap = nullptr;
-    try {
-        bitmap = ReadImageFile(dc, found->second);
-    } catch (CException* e) {
-        e->Delete();
-    } catch (const vomException&) {
-    } catch (const std::exception&) {
-    }
+    HBITMAP bitmap = ReadPicture(dc, found->second, nullptr);
     if (bitmap == nullptr)
         OutputDebugStringA("Error CBmpDoc::ReadFrame\n");
     return bitmap;
 }
 
+HBITMAP CBmpDoc::ReadPicture(HDC dc, LPCTSTR lpszPath, CString* pFault) {
+    CString fault;
+    HBITMAP bitmap = nullptr;
+    try {
+        bitmap = ReadImageFile(dc, lpszPath);
+    } catch (CException* e) {
+        char text[512] = {};
+        e->GetErrorMessage(text, sizeof text);
+        fault = text;
+        e->Delete();
+    } catch (const vomException& e) {
+        fault = e.what();
+    } catch (const std::exception& e) {
+        fault = e.what();
+    }
+    if (pFault != nullptr)
+        *pFault = bitmap != nullptr ? CString() : fault.IsEmpty() ? CString(kNoPicture) : fault;
+    return bitmap;
+}
+
 HBITMAP CBmpDoc::ReadImageFile(HDC dc, LPCTSTR lpszPath) {
     BmpFileReader reader;
-    reader.ReadFile(lpszPath);
+    try {
+        reader.ReadFile(lpszPath);
+    } catch (CFileException* e) {
+        e->Delete(); // the reader says why
+    }
     BmpImgObject image;
     if (!reader.MakeImage(image))
-        return nullptr;
-    return image.CreateBitmapOnDC(dc);
+        VOM_THROW(reader.GetFault().empty() ? "There is not enough memory for its picture."
+                                            : reader.GetFault());
+    HBITMAP bitmap = image.CreateBitmapOnDC(dc);
+    if (bitmap == nullptr)
+        VOM_THROW("Its picture is too large to show.");
+    return bitmap;
 }
 
 void CBmpDoc::LoadFrame(long frame) {

@@ -21,7 +21,8 @@ public:
 
     BOOL OnNewDocument() override;
     // Builds the frame map, reads the information file and shows the first frame; FALSE (the user
-    // told) when the folder cannot be searched or no file of the sequence carries a frame number.
+    // told why) when the folder cannot be searched, no file of the sequence carries a frame number or
+    // the file opened holds no picture.
     BOOL OnOpenDocument(LPCTSTR lpszPathName) override;
     // The framework's with the path made full, keeping the sequence's base name as the title.
     void SetPathName(LPCTSTR lpszPathName, BOOL bAddToMRU = TRUE) override;
@@ -45,7 +46,8 @@ public:
     virtual void ReadInfoFile();
     // The bitmap of frame n on dc, or null (no file, or one that cannot be read).
     virtual HBITMAP ReadFrame(HDC dc, long frame);
-    // The bitmap of one image file on dc, or null; may throw the readers' exceptions.
+    // The bitmap of one image file on dc, or null; may throw the readers' exceptions, whose text says
+    // why the file holds no picture (the BMP reader's always does).
     virtual HBITMAP ReadImageFile(HDC dc, LPCTSTR lpszPath);
     // The rate of the information text's "Frame_Rate:" line; without one the rate stays.
     virtual void ReadFrameRate();
@@ -57,9 +59,14 @@ public:
     // The longest information text read from a file.
     static constexpr int kMaxInfoText = 1 << 20;
 
+    // Why a file holds no picture when its reader does not say.
+    static constexpr const char* kNoPicture = "It cannot be read as a picture.";
+
 protected:
     // The user is told that the sequence could not be opened, and why.
     static void ReportOpenFailure(LPCTSTR lpszPath, LPCTSTR lpszReason);
+    // ReadImageFile, whatever it throws caught: null with *pFault (when given) saying why.
+    HBITMAP ReadPicture(HDC dc, LPCTSTR lpszPath, CString* pFault);
 
     SequenceFrameMap m_frameMap;
     CString m_strInformation;

@@ -58,6 +58,10 @@ BOOL SequenceFrameNumber(const CString& fileName, const CString& base, const CSt
     return ParseSequenceNumber(number, pNumber);
 }
 
+BOOL IsSequenceEntry(DWORD attributes) {
+    return (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN)) == 0 ? TRUE : FALSE;
+}
+
 CString SequenceFolder(const CString& drive, const CString& dir) {
     CString folder = drive + dir;
     if (folder.GetLength() > 1 && !IsSeparator(folder[folder.GetLength() - 1]))

@@ -17,6 +17,9 @@ using SequenceFrameMap = std::map<LONG, CString>;
 // dot, compared as the file system does, by case); FALSE when the file is no frame of it.
 BOOL SequenceFrameNumber(const CString& fileName, const CString& base, const CString& ext, LONG* pNumber);
 
+// Whether a folder entry of these attributes can be a frame file: neither a folder nor hidden.
+BOOL IsSequenceEntry(DWORD attributes);
+
 // A sign and decimal digits as a 32-bit number, however many leading zeros; FALSE when the text is
 // anything else or the number does not fit.
 BOOL ParseSequenceNumber(const CString& text, LONG* pNumber);

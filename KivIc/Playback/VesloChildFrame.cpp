@@ -125,14 +125,17 @@ void CVesloChildFrame::OnMDIActivate(BOOL bActivate, CWnd* pActivateWnd, CWnd* p
             doc->UpdateAllViews(nullptr);
         }
     }
-    // The bar speaks for the active window, also in synchronised mode; after the last one for none.
+    // The bar speaks for the active window, also in synchronised mode; after the last recording has
+    // closed for none. A window closing while others stay open leaves the bar to the one that follows,
+    // and in synchronised mode to the common axis, which it goes on showing.
     CCtrlBar* bar = GetCtrlBar();
     if (bActivate && bar != nullptr) {
         bar->EnableRecordingFields();
         ShowColourSettings();
         if (CVesloView* view = GetVesloView())
             WriteZoomField(view->GetZoomPercentShown());
-    } else if (pActivateWnd == nullptr && bar != nullptr) {
+    } else if (pActivateWnd == nullptr && bar != nullptr &&
+               GetBarOwner()->GetImgListBar()->GetItemCount() == 0) {
         bar->ShowNoRecording();
     }
     if (main != nullptr)

@@ -45,6 +45,9 @@ struct AviContent {
     DWORD height = 0;
     std::vector<StreamContent> streams;
     std::vector<DataChunk> fileData;
+    // The file ends before what its headers and indexes describe: the streams hold the samples that lie
+    // wholly inside it.
+    bool cutShort = false;
 };
 
 // A file opened for reading or writing at explicit positions (POSIX descriptor).
@@ -70,7 +73,8 @@ private:
 };
 
 // Reads the structure and index of an AVI file. AVIERR_BADFORMAT for anything that is not a well-formed
-// RIFF AVI, AVIERR_FILEREAD when reading fails, AVIERR_MEMORY when the index cannot be held.
+// RIFF AVI, AVIERR_FILEREAD when reading fails, AVIERR_MEMORY when the index cannot be held. A file cut
+// short opens with what it holds (content.cutShort).
 HRESULT ReadAviContent(const RandomFile& file, AviContent& content);
 
 } // namespace kivic::vfw

@@ -2,7 +2,12 @@
 //
 // The index comes from OpenDML indexes when the streams carry them (files past the first RIFF), else
 // from idx1, else from a scan of the 'movi' lists. Nothing read from the file is trusted: every chunk
-// must lie inside its parent and inside the file, and index entries must point into the file.
+// must lie inside its parent and inside the file.
+//
+// A file cut short (a copy that stopped early) keeps what it holds: a RIFF or list ends at the file's end
+// at the latest, a stream's index ends before its first entry that points past the file's end, and a
+// stream whose standard indexes lie (partly) behind the end gets the samples that the 'movi' lists hold
+// after the last one its index names. Such a file says so (AviContent::cutShort).
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -35,10 +40,19 @@ public:
 
 private:
     bool ReadChunk(std::uint64_t pos, std::uint64_t end, Chunk& chunk) const;
+    // Whether the RIFF at pos of the declared size runs past the file's end. The size 0xFFFFFFFF says
+    // none: a writer to a pipe cannot go back to fill it in.
+    bool PastTheEnd(std::uint64_t pos, std::uint32_t size) const {
+        return size != 0xFFFFFFFFu && pos + 8 + size > size_;
+    }
     bool ReadData(const Chunk& chunk, std::vector<BYTE>& data) const;
     HRESULT ParseHeaderList(std::uint64_t pos, std::uint64_t end);
     HRESULT ParseStreamList(std::uint64_t pos, std::uint64_t end, std::vector<BYTE>& superIndex);
-    void ScanMovi(std::uint64_t pos, std::uint64_t end);
+    void ScanMovis(bool indexed);
+    void ScanMovi(std::uint64_t pos, std::uint64_t end, const std::vector<std::uint64_t>& after);
+    // The stream's index names what lies past the file's end: it ends here. missingPart: a standard
+    // index of it lies behind the end, so that the samples behind its last entry are looked for.
+    void EndIndex(std::size_t stream, bool missingPart);
     HRESULT ReadIdx1();
     HRESULT ReadOdmlIndex(std::size_t stream, const std::vector<BYTE>& indx);
     HRESULT ReadStandardIndex(std::size_t stream, const BYTE* data, std::size_t size);
@@ -52,6 +66,8 @@ private:
     Chunk idx1_{};
     bool haveIdx1_ = false;
     std::vector<std::vector<BYTE>> superIndexes_;
+    std::vector<char> indexEnded_;   // per stream: its index ends early
+    std::vector<char> indexMissing_; // per stream: a part of its index lies behind the file's end
 };
 
 bool Parser::ReadChunk(std::uint64_t pos, std::uint64_t end, Chunk& chunk) const {
@@ -81,8 +97,8 @@ HRESULT Parser::Run() {
         return AVIERR_FILEREAD;
     if (Le32(head) != kRiff || Le32(head + 8) != kAvi)
         return AVIERR_BADFORMAT;
-    // A truncated file keeps what it holds: the RIFF ends at the file's end at the latest.
     const std::uint64_t riffEnd = std::min<std::uint64_t>(8ull + Le32(head + 4), size_);
+    content_.cutShort = PastTheEnd(0, Le32(head + 4));
     bool haveHeaderList = false;
     Chunk chunk;
     for (std::uint64_t pos = 12; ReadChunk(pos, riffEnd, chunk); pos = chunk.Next()) {
@@ -116,6 +132,8 @@ HRESULT Parser::Run() {
     }
     if (!haveHeaderList)
         return AVIERR_BADFORMAT;
+    indexEnded_.assign(content_.streams.size(), false);
+    indexMissing_.assign(content_.streams.size(), false);
 
     // OpenDML continuation RIFFs follow the first one.
     std::uint64_t pos = 8ull + Le32(head + 4);
@@ -125,6 +143,7 @@ HRESULT Parser::Run() {
         if (!file_.ReadAt(pos, riff, 12) || Le32(riff) != kRiff || Le32(riff + 8) != kAvix)
             break;
         const std::uint64_t end = std::min<std::uint64_t>(pos + 8 + Le32(riff + 4), size_);
+        content_.cutShort = content_.cutShort || PastTheEnd(pos, Le32(riff + 4));
         for (std::uint64_t at = pos + 12; ReadChunk(at, end, chunk); at = chunk.Next()) {
             BYTE type[4];
             if (chunk.id == kList && chunk.size >= 4 && file_.ReadAt(chunk.data, type, 4) &&
@@ -151,13 +170,13 @@ HRESULT Parser::Run() {
             return hr;
         indexed = true;
     }
-    if (!indexed)
-        for (const auto& [start, end] : movis_)
-            ScanMovi(start + 4, end);
+    ScanMovis(indexed);
     for (auto& stream : content_.streams) {
         stream.Finish();
-        // Positions are 32-bit frame numbers: the end of a stream, one past its last sample, is one too.
-        if (std::int64_t{stream.info.dwStart} + stream.Length() > INT32_MAX)
+        // Frames are shown by 32-bit numbers: the end of a video stream, one past its last frame, is one
+        // too. The samples of other streams are not shown; those past that range are merely out of reach.
+        if (stream.info.fccType == streamtypeVIDEO &&
+            std::int64_t{stream.info.dwStart} + stream.Length() > INT32_MAX)
             return AVIERR_BADFORMAT;
     }
     return AVIERR_OK;
@@ -264,7 +283,24 @@ HRESULT Parser::ParseStreamList(std::uint64_t pos, std::uint64_t end, std::vecto
     return AVIERR_OK;
 }
 
-void Parser::ScanMovi(std::uint64_t pos, std::uint64_t end) {
+void Parser::ScanMovis(bool indexed) {
+    // Per stream, the position after which the scan's samples are taken; none (the maximum) for a stream
+    // whose index is whole.
+    std::vector<std::uint64_t> after(content_.streams.size(), UINT64_MAX);
+    bool any = false;
+    for (std::size_t s = 0; s < after.size(); ++s) {
+        const auto& samples = content_.streams[s].samples;
+        if (!indexed || indexMissing_[s]) {
+            after[s] = samples.empty() ? 0 : samples.back().position;
+            any = true;
+        }
+    }
+    if (any)
+        for (const auto& [start, end] : movis_)
+            ScanMovi(start + 4, end, after);
+}
+
+void Parser::ScanMovi(std::uint64_t pos, std::uint64_t end, const std::vector<std::uint64_t>& after) {
     Chunk chunk;
     while (ReadChunk(pos, end, chunk)) {
         if (chunk.id == kList) {
@@ -278,11 +314,17 @@ void Parser::ScanMovi(std::uint64_t pos, std::uint64_t end) {
             return; // truncated: the rest of the list is gone
         } else {
             const int s = StreamOfChunkId(chunk.id);
-            if (s >= 0 && s < static_cast<int>(content_.streams.size()))
+            if (s >= 0 && s < static_cast<int>(content_.streams.size()) && chunk.data > after[s])
                 content_.streams[s].samples.push_back({chunk.data, chunk.size, true});
         }
         pos = chunk.Next();
     }
+}
+
+void Parser::EndIndex(std::size_t stream, bool missingPart) {
+    content_.cutShort = true;
+    indexEnded_[stream] = true;
+    indexMissing_[stream] = indexMissing_[stream] || missingPart;
 }
 
 HRESULT Parser::ReadIdx1() {
@@ -310,13 +352,14 @@ HRESULT Parser::ReadIdx1() {
         const BYTE* entry = raw.data() + 16 * e;
         const DWORD flags = Le32(entry + 4);
         const int s = StreamOfChunkId(Le32(entry));
-        if ((flags & AVIIF_LIST) || s < 0 || s >= static_cast<int>(content_.streams.size()))
+        if ((flags & AVIIF_LIST) || s < 0 || s >= static_cast<int>(content_.streams.size()) || indexEnded_[s])
             continue;
         const std::uint64_t data = base + Le32(entry + 8) + 8;
         const std::uint32_t size = Le32(entry + 12);
         if (data + size > size_)
-            return AVIERR_BADFORMAT;
-        content_.streams[s].samples.push_back({data, size, (flags & AVIIF_KEYFRAME) != 0});
+            EndIndex(static_cast<std::size_t>(s), false);
+        else
+            content_.streams[s].samples.push_back({data, size, (flags & AVIIF_KEYFRAME) != 0});
     }
     return AVIERR_OK;
 }
@@ -335,8 +378,11 @@ HRESULT Parser::ReadOdmlIndex(std::size_t stream, const std::vector<BYTE>& indx)
     for (std::uint32_t e = 0; e < entries; ++e) {
         const BYTE* entry = h + kSuperIndexHeader + 16 * e;
         Chunk chunk;
-        if (!ReadChunk(Le64(entry), size_, chunk))
-            return AVIERR_BADFORMAT;
+        if (!ReadChunk(Le64(entry), size_, chunk) || chunk.End() > size_) {
+            // Behind the file's end, as the standard indexes of a copy that stopped early are.
+            EndIndex(stream, true);
+            return AVIERR_OK;
+        }
         std::vector<BYTE> data;
         if (!ReadData(chunk, data))
             return AVIERR_BADFORMAT;
@@ -348,6 +394,8 @@ HRESULT Parser::ReadOdmlIndex(std::size_t stream, const std::vector<BYTE>& indx)
 }
 
 HRESULT Parser::ReadStandardIndex(std::size_t stream, const BYTE* data, std::size_t size) {
+    if (indexEnded_[stream])
+        return AVIERR_OK;
     if (size < kStdIndexHeader)
         return AVIERR_BADFORMAT;
     const std::uint16_t longsPerEntry = Le16(data);
@@ -366,8 +414,10 @@ HRESULT Parser::ReadStandardIndex(std::size_t stream, const BYTE* data, std::siz
         const std::uint64_t position = base + Le32(entry);
         const std::uint32_t sizeField = Le32(entry + 4);
         const std::uint32_t bytes = sizeField & 0x7FFFFFFFu;
-        if (position + bytes > size_)
-            return AVIERR_BADFORMAT;
+        if (position + bytes > size_) {
+            EndIndex(stream, false);
+            break;
+        }
         samples.push_back({position, bytes, (sizeField & 0x80000000u) == 0});
     }
     return AVIERR_OK;

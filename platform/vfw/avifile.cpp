@@ -197,7 +197,7 @@ HRESULT AVIFileInfoA(PAVIFILE file, AVIFILEINFOA* info, LONG size) {
     AVIFILEINFOA i{};
     i.dwStreams = static_cast<DWORD>(avi->StreamCount());
     i.dwCaps = AVIFILECAPS_CANREAD | AVIFILECAPS_ALLKEYFRAMES | (avi->writer ? AVIFILECAPS_CANWRITE : 0u);
-    i.dwFlags = AVIFILEINFO_HASINDEX;
+    i.dwFlags = AVIFILEINFO_HASINDEX | (avi->content.cutShort ? AVIFILEINFO_CUTSHORT : 0u);
     i.dwMaxBytesPerSec = avi->content.maxBytesPerSec;
     i.dwSuggestedBufferSize = avi->content.suggestedBufferSize;
     // Size, rate and length come from the first video stream.

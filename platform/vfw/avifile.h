@@ -9,7 +9,10 @@
 // Reading understands AVI 1.0 (idx1 index, or a scan of the 'movi' lists when the index is missing or
 // unusable) and OpenDML files (super indexes and standard indexes, 'AVIX' continuation RIFFs). Every
 // size and offset read from a file is checked against the file's real size; a file that is not a RIFF
-// AVI, or whose headers contradict the file, is refused with AVIERR_BADFORMAT.
+// AVI, or whose headers contradict the file, is refused with AVIERR_BADFORMAT, and so is a video stream
+// whose frames run past the positions a LONG can name. A file cut short (a copy that stopped early, its
+// indexes naming samples past its end) opens with the samples that lie wholly inside it and says so
+// with AVIFILEINFO_CUTSHORT.
 //
 // Writing produces AVI 1.0 and, once the first RIFF would pass the switch-over size (1 GiB, see
 // AVISetRiffSizeLimit), continues with OpenDML 'AVIX' RIFFs and OpenDML indexes. Any stream type can be
@@ -75,6 +78,9 @@ using FOURCC = DWORD;
 #define AVIFILEINFO_HASINDEX 0x00000010u
 #define AVIFILEINFO_MUSTUSEINDEX 0x00000020u
 #define AVIFILEINFO_ISINTERLEAVED 0x00000100u
+// This platform's own: the file ends before what its headers and indexes describe (a copy that stopped
+// early); its streams hold the samples that lie wholly inside it.
+#define AVIFILEINFO_CUTSHORT 0x00800000u
 #define AVIFILECAPS_CANREAD 0x00000001u
 #define AVIFILECAPS_CANWRITE 0x00000002u
 #define AVIFILECAPS_ALLKEYFRAMES 0x00000010u

@@ -63,8 +63,9 @@ Bytes OwnBmp(int width, int height, int bits, const Bytes& rgb, bool topDown = f
     return file;
 }
 
-// Plain headers (BMP3) and ImageMagick's default version 4 and 5 headers, whose colour table or bit
-// field masks follow the longer header; 16 bits as 5-5-5 and 5-6-5 bit fields.
+// Plain headers (BMP3), OS/2 core headers (BMP2: 12 bytes, colour entries of 3 bytes) and ImageMagick's
+// default version 4 and 5 headers, whose colour table or bit field masks follow the longer header; 16
+// bits as 5-5-5 and 5-6-5 bit fields.
 TEST_F(BmpReader, ReadsImageMagickFilesOfEveryDepthAndWritesThemBack) {
     struct Case {
         const char* name;
@@ -75,6 +76,10 @@ TEST_F(BmpReader, ReadsImageMagickFilesOfEveryDepthAndWritesThemBack) {
         int bits;
         DWORD compression = BI_RGB;
     } cases[] = {
+        {"one_os2", 2, "-type Bilevel BMP2", 12, 1, 1},
+        {"four_os2", 8, "-colors 8 -type Palette BMP2", 12, 4, 4},
+        {"eight_os2", 256, "-type Palette BMP2", 12, 8, 8},
+        {"twentyfour_os2", 256, "-type TrueColor BMP2", 12, 24, 24},
         {"one", 2, "-type Bilevel BMP3", 40, 1, 1},
         {"four", 8, "-colors 8 -type Palette BMP3", 40, 4, 4},
         {"eight", 256, "-compress none -type Palette BMP3", 40, 8, 8},
@@ -99,13 +104,15 @@ TEST_F(BmpReader, ReadsImageMagickFilesOfEveryDepthAndWritesThemBack) {
         Shell("convert '" + (dir / "in.ppm") + "' " + c.options + ":'" + bmp + "'", &status);
         ASSERT_EQ(status, 0);
         const Bytes file = ReadAll(bmp);
-        ASSERT_GT(file.size(), 54u);
+        ASSERT_GT(file.size(), 30u);
         DWORD header = 0;
         WORD fileBits = 0;
         DWORD compression = 0;
         std::memcpy(&header, &file[14], 4);
-        std::memcpy(&fileBits, &file[28], 2);
-        std::memcpy(&compression, &file[30], 4);
+        // A core header holds 16-bit sizes and no compression.
+        std::memcpy(&fileBits, &file[header == 12 ? 24 : 28], 2);
+        if (header != 12)
+            std::memcpy(&compression, &file[30], 4);
         EXPECT_EQ(header, c.header);
         EXPECT_EQ(fileBits, c.fileBits);
         EXPECT_EQ(compression,
@@ -150,9 +157,10 @@ TEST_F(BmpReader, ReadsSixteenAndThirtyTwoBitAndTopDownFiles) {
     }
 }
 
-// ImageMagick writes pictures with an alpha channel as 32-bit bit fields in a version 5 header; the
-// masks are those of the plain layout, so the picture reads as it is. Other masks are refused.
-TEST_F(BmpReader, ReadsPlainBitFieldsAndRefusesOthers) {
+// ImageMagick writes pictures with an alpha channel as 32-bit bit fields in a version 5 header (masks
+// of red, green, blue and alpha). Other masks read as ImageMagick reads them; masks that overlap are
+// refused.
+TEST_F(BmpReader, ReadsBitFieldsOfAnyMasksAndRefusesOverlappingOnes) {
     const int width = 7, height = 4;
     const Bytes rgb = Pattern(width, height, 256);
     WritePpm(dir / "in.ppm", width, height, rgb);
@@ -163,12 +171,20 @@ TEST_F(BmpReader, ReadsPlainBitFieldsAndRefusesOthers) {
     BmpImgObject image;
     EXPECT_EQ(Load(path, image), rgb);
 
-    // The same file with green and blue masks swapped describes other pixels.
+    // Green and blue swapped.
     Bytes file = ReadAll(path);
-    DWORD masks[3];
+    DWORD masks[4];
     std::memcpy(masks, file.data() + 54, sizeof masks);
     ASSERT_EQ(masks[1], 0x0000FF00u);
+    ASSERT_EQ(masks[3], 0xFF000000u);
     std::swap(masks[1], masks[2]);
+    std::memcpy(file.data() + 54, masks, sizeof masks);
+    WriteAll(path, file);
+    const Bytes swapped = MagickRgb(path);
+    EXPECT_NE(swapped, rgb);
+    EXPECT_EQ(Load(path, image), swapped);
+
+    masks[1] |= masks[0];
     std::memcpy(file.data() + 54, masks, sizeof masks);
     WriteAll(path, file);
     BmpFileReader reader;
@@ -176,6 +192,7 @@ TEST_F(BmpReader, ReadsPlainBitFieldsAndRefusesOthers) {
     BmpImgObject refused;
     EXPECT_EQ(reader.ImageBytes(), 0u);
     EXPECT_FALSE(reader.MakeImage(refused));
+    EXPECT_NE(reader.GetFault().find("bit-field masks"), std::string::npos) << reader.GetFault();
 }
 
 // A run-length encoded file (BI_RLE8 or BI_RLE4) with a grey colour table of 16 entries and the runs given.

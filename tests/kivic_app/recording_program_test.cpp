@@ -11,9 +11,11 @@
 // recording whose frames cannot all be read and a movie none of whose frames can, played together with
 // -SPlay and -SLPlay, tell each failing frame once, stop and let the program close, naming the file and
 // frame. A recording whose frame numbers
-// leave the 32-bit range and a movie whose frames no picture can be are refused, each named with its
-// reason in a message box (screenshot), and leave no window. Run under Xvfb when there is one (else
-// off screen).
+// leave the 32-bit range, a movie whose frames no picture can be and a picture file that holds none
+// are refused, each named with its reason in a message box (screenshot), and leave no window, while a
+// movie whose copy stopped halfway opens with the frames it holds after one notice that names it and
+// their count, and a movie whose sound is numbered past the 32-bit range opens as any other
+// (screenshots). Run under Xvfb when there is one (else off screen).
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -22,6 +24,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -40,6 +43,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTest>
 #include <QTimer>
 
@@ -60,6 +64,7 @@
 #include "tests/support/program_shot.h"
 #include "tools/aviblocks/aviblocks_riff.h"
 #include "tools/cm8gen/cm8_writer.h"
+#include "vfw/movie_writer.h"
 
 namespace {
 
@@ -816,8 +821,92 @@ private:
     QMenu* m_windowMenu = nullptr;
 };
 
+// Three recordings play together (-wt -SLPlay), one of them numbered past 99999; the active window
+// closes with Ctrl+F4. The bar goes on speaking for the axis, through Stop, a click into a remaining
+// window and the mode going off and on; and each frame field shows its whole text.
+class SyncCloseOneProbe : public ProgramProbe {
+public:
+    explicit SyncCloseOneProbe(CWqLinkApp& app) : ProgramProbe(app) {}
+
+    bool played = false;
+    int windowsLeft = -1;
+
+private:
+    void Tick() override {
+        CMainFrame* main = m_app.GetMainFrame();
+        if (main == nullptr || (m_phase == 0 && !(played = main->IsSyncPlaying()) && Elapsed() < 20.0))
+            return;
+        if (m_phase == 0) // the main window has the keyboard, as the user's
+            main->GetWidget()->activateWindow();
+        if (--m_wait > 0)
+            return;
+        m_wait = 6;
+        if (!played)
+            return Close(main);
+        CheckBar(main, std::to_string(m_phase));
+        switch (m_phase++) {
+        case 0: // playing
+            return QTest::keyClick(main->GetWidget(), Qt::Key_F4, Qt::ControlModifier);
+        case 1: { // one window closed
+            windowsLeft = main->GetImgListBar()->GetItemCount();
+            KeepScreenshot(main->GetWidget(),
+                           "kivic_sync_one_closed_" + QGuiApplication::platformName().toStdString() + ".png");
+            main->SendMessage(WM_COMMAND, ID_SYNC_STOP);
+            QWidget* view = main->MDIGetActive()->GetActiveView()->GetWidget();
+            return Click(view, view->rect().center());
+        }
+        case 2: // stopped, another window clicked
+            main->SendMessage(WM_COMMAND, ID_SYNC_MODE);
+            return (void)main->SendMessage(WM_COMMAND, ID_SYNC_MODE);
+        default: // the mode off and on
+            return Close(main);
+        }
+    }
+
+    // The frame and play-range fields show the axis, whole at their font, as does the widest frame
+    // number; the slider, the speed and its spin take input; no two controls of the bar overlap.
+    void CheckBar(CMainFrame* main, const std::string& phase) {
+        CCtrlBar* bar = main->GetCtrlBar();
+        const std::pair<UINT, long> fields[] = {
+            {IDC_CTRL_FRAME, bar->GetFrame()},
+            {IDC_CTRL_PLAYBEGIN, main->SyncFrameAt(main->GetSyncAxis().begin)},
+            {IDC_CTRL_PLAYEND, main->SyncFrameAt(main->GetSyncAxis().end)}};
+        for (const auto& [id, frame] : fields) {
+            auto* edit = qobject_cast<QLineEdit*>(bar->GetDlgItem(static_cast<int>(id))->GetWidget());
+            QStyleOptionFrame option;
+            option.initFrom(edit);
+            option.lineWidth = edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit);
+            // A line edit keeps two pixels clear on each side of its text.
+            const int room =
+                edit->style()->subElementRect(QStyle::SE_LineEditContents, &option, edit).width() - 4;
+            const QString widest = CCtrlBar::FormatFrame(INT32_MIN).GetString();
+            if (edit->text() != CCtrlBar::FormatFrame(frame).GetString() || !edit->isEnabled() ||
+                edit->fontMetrics().horizontalAdvance(edit->text()) > room ||
+                edit->fontMetrics().horizontalAdvance(widest) > room)
+                Fail("phase " + phase + ": field " + std::to_string(id) + " shows \"" +
+                     edit->text().toStdString() + "\" for frame " + std::to_string(frame) +
+                     (edit->isEnabled() ? "" : ", disabled,") + " in " + std::to_string(room) + " pixels");
+        }
+        if (!bar->GetSlider().GetEnabled() || !bar->GetDlgItem(IDC_CTRL_SPEED)->IsWindowEnabled() ||
+            !bar->GetSpeedSpin().IsWindowEnabled())
+            Fail("phase " + phase + ": the slider, the speed or its spin takes no input");
+        const QList<QWidget*> controls = bar->GetWidget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+        for (QWidget* a : controls) {
+            for (QWidget* b : controls) {
+                if (a < b && a->isVisible() && b->isVisible() && a->geometry().intersects(b->geometry()))
+                    Fail("phase " + phase + ": two controls of the bar overlap at x " +
+                         std::to_string(b->x()));
+            }
+        }
+    }
+
+    int m_phase = 0;
+    int m_wait = 6;
+};
+
 // Reads the program's message boxes as the user does: each one, once drawn, is shot with the screen
-// around it and answered with its button; when no box has come for two seconds the program is closed.
+// around it and answered with its button; when no box has come for two seconds, the windows left are
+// shot and the program is closed.
 class MessageProbe : public ProgramProbe {
 public:
     MessageProbe(CWqLinkApp& app, std::string shotName)
@@ -826,6 +915,8 @@ public:
     std::vector<std::string> texts;
     std::vector<std::string> shots;
     int documentsLeft = -1;
+    // The title and frame range of each AVI movie left open.
+    std::vector<std::tuple<std::string, long, long>> movieRanges;
 
 private:
     void Tick() override {
@@ -847,6 +938,21 @@ private:
         if (main == nullptr || Elapsed() < m_quietFrom + 2.0)
             return;
         documentsLeft = main->GetImgListBar()->GetItemCount();
+        for (POSITION pos = m_app.GetFirstDocTemplatePosition(); pos != nullptr;) {
+            CDocTemplate* docTemplate = m_app.GetNextDocTemplate(pos);
+            for (POSITION d = docTemplate->GetFirstDocPosition(); d != nullptr;) {
+                if (auto* movie = dynamic_cast<CAviDoc*>(docTemplate->GetNextDoc(d))) {
+                    long first = 0;
+                    long last = -1;
+                    movie->GetFrameRange(&first, &last);
+                    movieRanges.emplace_back(movie->GetTitle().GetString(), first, last);
+                }
+            }
+        }
+        if (documentsLeft > 0) {
+            StackAsWindowManager();
+            KeepScreenshot(main->GetWidget(), m_shotName + "windows.png");
+        }
         Close(main);
     }
 
@@ -895,11 +1001,13 @@ bool SetUpProgram(const TempDir& dir, std::string* error) {
 }
 
 // An uncompressed movie of ffmpeg's test picture at 25 frames per second; size is "<width>x<height>".
-bool WriteTestMovie(const std::string& path, const char* size, int frames) {
-    return std::system(("ffmpeg -loglevel error -y -f lavfi -i testsrc=size=" + std::string(size) +
-                        ":rate=25 -frames:v " + std::to_string(frames) + " -c:v rawvideo -pix_fmt bgr24 '" +
-                        path + "'")
-                           .c_str()) == 0;
+// With sound: a 16-bit sine beside it.
+bool WriteTestMovie(const std::string& path, const char* size, int frames, bool sound = false) {
+    return std::system(
+               ("ffmpeg -loglevel error -y -f lavfi -i testsrc=size=" + std::string(size) + ":rate=25 " +
+                (sound ? "-f lavfi -i sine=sample_rate=8000 -shortest -c:a pcm_s16le " : "") + "-frames:v " +
+                std::to_string(frames) + " -c:v rawvideo -pix_fmt bgr24 '" + path + "'")
+                   .c_str()) == 0;
 }
 
 // A raw recording of 160 x 120 frames.
@@ -1083,7 +1191,7 @@ TEST(KivIcRecordingProgram, SynchronisedStepsGoOneFrameOnFromT0AndATypedFrame) {
     unsetenv("KIVIC_BREMFC_PARAM");
 }
 
-TEST(KivIcRecordingProgram, FilesWhoseFramesCannotBeShownOrNumberedAreRefusedWithTheirReason) {
+TEST(KivIcRecordingProgram, DamagedFilesAreRefusedWithTheirReasonOrOpenWithWhatTheyHold) {
     if (std::system("ffmpeg -version >/dev/null 2>&1") != 0)
         GTEST_SKIP() << "ffmpeg is not installed (it makes the AVI movie)";
     TempDir dir;
@@ -1102,11 +1210,28 @@ TEST(KivIcRecordingProgram, FilesWhoseFramesCannotBeShownOrNumberedAreRefusedWit
     const std::int32_t lowest = INT32_MIN;
     std::memcpy(bytes.data() + strf + 8 + 8, &lowest, 4); // biHeight
     TempDir::WriteAll(movie, bytes);
+    // A picture file that holds no picture.
+    const std::string picture = dir.Path("zeros00000000.bmp");
+    TempDir::WriteAll(picture, std::string(65536, '\0'));
+    // An OpenDML movie (the writer's switch-over size lowered: four frames a RIFF) whose copy stopped
+    // halfway, and a movie whose sound is numbered past the 32-bit range.
+    const std::string whole = dir.Path("whole.avi"), cut = dir.Path("cut.avi"), sound = dir.Path("sound.avi");
+    {
+        avitest::RiffLimit lowered(256 * 1024);
+        ASSERT_EQ(avitest::WriteMovie({whole, 160, 120, 30, mmioFOURCC('D', 'I', 'B', ' '), 10000, "t"}),
+                  AVIERR_OK);
+    }
+    TempDir::WriteAll(cut, TempDir::ReadAll(whole).substr(0, std::filesystem::file_size(whole) / 2));
+    ASSERT_TRUE(WriteTestMovie(sound, "64x48", 3, true));
+    bytes = TempDir::ReadAll(sound);
+    const std::int32_t start = INT32_MAX - 1000;
+    std::memcpy(bytes.data() + bytes.find("strh", bytes.find("strh") + 4) + 8 + 28, &start, 4); // the sound's
+    TempDir::WriteAll(sound, bytes);
     std::filesystem::current_path(dir.Path(""));
 
     AfxEnsureQtApp();
     const MessageBoxNotifier previous = AfxInstallQtMessageBoxNotifier();
-    SetCommandLineArgs({"KivIc", raw, movie});
+    SetCommandLineArgs({"KivIc", raw, movie, cut, sound, picture});
     {
         CWqLinkApp app;
         MessageProbe probe(app, "kivic_refused_" + QGuiApplication::platformName().toStdString() + "_");
@@ -1114,7 +1239,7 @@ TEST(KivIcRecordingProgram, FilesWhoseFramesCannotBeShownOrNumberedAreRefusedWit
         app.Run();
         for (const std::string& failure : probe.failures)
             ADD_FAILURE() << failure;
-        ASSERT_EQ(probe.texts.size(), 2u) << (probe.texts.empty() ? "" : probe.texts.front());
+        ASSERT_EQ(probe.texts.size(), 4u) << (probe.texts.empty() ? "" : probe.texts.back());
         EXPECT_EQ(probe.texts[0],
                   "Can't open" + raw +
                       "\nthe recording's frame numbering or count is out of range: first frame "
@@ -1122,9 +1247,21 @@ TEST(KivIcRecordingProgram, FilesWhoseFramesCannotBeShownOrNumberedAreRefusedWit
         EXPECT_EQ(probe.texts[1],
                   "Can't open" + movie +
                       "\nファイルが破損しているか、フォーマットが不明のため、読み取りできませんでした。");
-        EXPECT_EQ(probe.documentsLeft, 0) << "a refused file left a window";
+        // The cut movie, once, with the frames it opens with (about half of 30), and the sound's movie.
+        using Range = std::tuple<std::string, long, long>;
+        EXPECT_EQ(probe.documentsLeft, 2) << "a refused file left a window, or a movie was refused";
+        ASSERT_EQ(probe.movieRanges.size(), 2u) << "a refused file left a window, or a movie was refused";
+        const long frames = std::get<2>(probe.movieRanges[0]) + 1;
+        EXPECT_GT(frames, 10);
+        EXPECT_LT(frames, 20);
+        EXPECT_EQ(probe.movieRanges, (std::vector<Range>{{"cut", 0, frames - 1}, {"sound", 0, 2}}));
+        EXPECT_EQ(probe.texts[2], cut + "\nファイルが途中で終わっています。含まれている " +
+                                      std::to_string(frames) + " フレームで開きます。");
+        EXPECT_EQ(probe.texts[3],
+                  "Can't open " + picture + "\nIt is no bitmap file: it does not begin with \"BM\".");
         for (const std::string& shot : probe.shots)
             std::printf("REPORT message shown; screenshot %s\n", shot.c_str());
+        std::printf("REPORT windows left; screenshot %s\n", probe.shot.c_str());
     }
     SetMessageBoxNotifier(previous);
     unsetenv("KIVIC_REGISTRY");
@@ -1182,6 +1319,34 @@ TEST(KivIcRecordingProgram,
         "screenshot %s\n",
         probe.stoppedAt, probe.pictureAtStop.value_or(-999), probe.fieldAtStop.GetString(), probe.typedFrame,
         probe.pictureAfterTyping.value_or(-999), probe.fieldAfterTyping.GetString(), probe.shot.c_str());
+    unsetenv("KIVIC_REGISTRY");
+    unsetenv("KIVIC_BREMFC_PARAM");
+}
+
+TEST(KivIcRecordingProgram, ClosingOneOfTheWindowsPlayingTogetherLeavesTheBarTheAxisWithWholeFrameNumbers) {
+    TempDir dir;
+    std::string error;
+    ASSERT_TRUE(SetUpProgram(dir, &error)) << error;
+    // One axis of 1000 frames per second from frame -5 to 200038 (the third's 100019 at 500).
+    ASSERT_TRUE(WriteTestRecording(dir.Path("fast.cm8"), 60, -5, error, 1000)) << error;
+    ASSERT_TRUE(WriteTestRecording(dir.Path("slow.cm8"), 20, 0, error)) << error;
+    ASSERT_TRUE(WriteTestRecording(dir.Path("late.cm8"), 30, 99990, error)) << error;
+    std::filesystem::current_path(dir.Path(""));
+
+    AfxEnsureQtApp();
+    MessageBoxRecorder boxes;
+    SetCommandLineArgs({"KivIc", "fast.cm8", "slow.cm8", "late.cm8", "-wt", "-SLPlay"});
+    CWqLinkApp app;
+    SyncCloseOneProbe probe(app);
+    QTimer::singleShot(0, [&probe] { probe.Start(50); });
+    app.Run();
+
+    for (const std::string& failure : probe.failures)
+        ADD_FAILURE() << failure;
+    EXPECT_TRUE(boxes.texts.empty()) << boxes.texts.front();
+    EXPECT_TRUE(probe.played) << "the three recordings did not play together";
+    EXPECT_EQ(probe.windowsLeft, 2) << "Ctrl+F4 did not close the active window";
+    std::printf("REPORT screenshot %s\n", probe.shot.c_str());
     unsetenv("KIVIC_REGISTRY");
     unsetenv("KIVIC_BREMFC_PARAM");
 }

@@ -143,22 +143,24 @@ TEST_F(ConvertProgramTest, SequencesHoldTheTunedPicturesUnderNumberedNames) {
     EXPECT_EQ(DocumentOf(Out("shot00000000.jpg")), nullptr);
 }
 
-// Frame files of an earlier sequence that do not start at 0 are asked about as any others: "No" keeps
-// every one of them, "Yes" lets a shorter run replace and remove them.
+// Frame files of an earlier sequence that do not start at 0, and any other file that the sequence
+// opened from the new files would take in (a number of any form), are asked about as any others: "No"
+// keeps every one of them, "Yes" lets a shorter run replace and remove them. Files of other sequences
+// stay.
 TEST_F(ConvertProgramTest, FrameFilesInTheWayAreAskedAboutBeforeAnyIsRemoved) {
     CKivDoc* doc = OpenTuned("three.cm8", 32, 16, 3);
     ASSERT_NE(doc, nullptr) << Boxes();
-    std::vector<std::string> earlier;
-    for (long i = 5; i < 10; ++i) {
+    std::vector<std::string> earlier = {"run-2.bmp", "run5.bmp", "runner5.bmp", "run5.BMP"};
+    for (long i = 5; i < 10; ++i)
         earlier.push_back(CSequenceOutput::FrameFileName("run", i, ".bmp"));
-        avitest::WriteFile(Out(earlier.back()), "x", 1);
-    }
+    for (const std::string& name : earlier)
+        avitest::WriteFile(Out(name), "x", 1);
+    std::sort(earlier.begin(), earlier.end());
     boxes.clear();
     // The recorder's answer is not "Yes": the save dialog stays and nothing is converted.
     EXPECT_FALSE(SaveAs(doc, {CConvFileSave::kTypeBmp, Out("run.bmp")}));
     ASSERT_EQ(boxes.size(), 1u) << Boxes();
-    EXPECT_NE(boxes[0].find("5 frame files, run00000005.bmp to run00000009.bmp"), std::string::npos)
-        << Boxes();
+    EXPECT_NE(boxes[0].find("7 frame files, run-2.bmp to run00000009.bmp"), std::string::npos) << Boxes();
     EXPECT_EQ(Files(), earlier);
 
     boxes.clear();
@@ -170,8 +172,8 @@ TEST_F(ConvertProgramTest, FrameFilesInTheWayAreAskedAboutBeforeAnyIsRemoved) {
     EXPECT_TRUE(SaveAs(doc, {CConvFileSave::kTypeBmp, Out("run.bmp")}));
     SetMessageBoxNotifier(recorder);
     EXPECT_EQ(boxes.size(), 1u) << Boxes();
-    EXPECT_EQ(Files(),
-              (std::vector<std::string>{"run.txt", "run00000000.bmp", "run00000001.bmp", "run00000002.bmp"}));
+    EXPECT_EQ(Files(), (std::vector<std::string>{"run.txt", "run00000000.bmp", "run00000001.bmp",
+                                                 "run00000002.bmp", "run5.BMP", "runner5.bmp"}));
 }
 
 TEST_F(ConvertProgramTest, CancelKeepsTheFramesWrittenOpensNothingAndFreesTheWindow) {

@@ -13,10 +13,13 @@
 #include <QMdiSubWindow>
 #include <QMessageBox>
 
+#include "KivIc/Conversion/FrameFiles.h"
+#include "KivIc/Documents/BmpDoc.h"
 #include "KivIc/Tracking/TrackingIds.h"
 #include "kivic_conversion/convert_fixture.h"
 #include "platform/afx/app/msgbox.h"
 #include "platform/afx/ctrl/progressctrl.h"
+#include "platform/gdi/gdiqt.h"
 #include "tests/support/program_shot.h"
 
 namespace {
@@ -24,19 +27,22 @@ namespace {
 using namespace convtest;
 
 // The program's own message boxes for the time of a test step: each box that opens is looked at once
-// drawn (look gets the box and the screen with it), then closed with its first button.
+// drawn (look gets the box and the screen with it), then closed with the answer's button, else its
+// first one.
 class RealBoxes {
 public:
-    explicit RealBoxes(std::function<void(QMessageBox*)> look)
+    explicit RealBoxes(std::function<void(QMessageBox*)> look,
+                       QMessageBox::StandardButton answer = QMessageBox::NoButton)
         : m_recorder(AfxInstallQtMessageBoxNotifier()) {
-        QObject::connect(&m_watch, &QTimer::timeout, [this, look] {
+        QObject::connect(&m_watch, &QTimer::timeout, [this, look, answer] {
             auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
             if (box == nullptr || ++m_seen < 20)
                 return;
             m_seen = 0;
             texts.push_back(box->text().toStdString());
             look(box);
-            box->buttons().front()->click();
+            QAbstractButton* button = box->button(answer);
+            (button != nullptr ? button : box->buttons().front())->click();
         });
         m_watch.start(10);
     }
@@ -231,6 +237,47 @@ TEST_F(ConvertProgramTest, DuringAConversionTheRecordingRefusesToCloseOrChangeAs
     EXPECT_FALSE(shot.empty()) << "the screenshot could not be saved";
     std::printf("REPORT %zu refusals told, %.0f %% of the message seen; %zu frames kept; screenshot %s\n",
                 texts.size(), 100.0 * seen, files.size(), shot.c_str());
+}
+
+// A file that the sequence opened from the new frame files would take in as frame 2 ("run2.bmp",
+// white) is named in the question before anything is written (screenshot conversion_stray.png), and
+// after Yes it is gone: the sequence that opens shows the converted frame 2.
+TEST_F(ConvertProgramTest, AStrayFrameFileIsAskedAboutAndGoneWhenTheSequenceOpens) {
+    std::unique_ptr<ReferencePipeline> reference;
+    CKivDoc* doc = OpenTuned("stray.cm8", 32, 16, 3, &reference);
+    ASSERT_NE(doc, nullptr) << Boxes();
+    std::vector<BYTE> white(sizeof(BITMAPINFOHEADER) + 3 * 32 * 16, 0xFF);
+    const BITMAPINFOHEADER header{40, 32, 16, 1, 24, BI_RGB, 3 * 32 * 16, 0, 0, 0, 0};
+    std::memcpy(white.data(), &header, sizeof header);
+    std::string error, shot;
+    ASSERT_TRUE(WriteBmpFrame(Out("run2.bmp"), white.data(), white.size(), &error)) << error;
+    std::vector<std::string> texts;
+    {
+        RealBoxes real(
+            [&](QMessageBox* box) {
+                if (!KeepShot(box, "conversion_stray.png", &shot))
+                    shot.clear();
+            },
+            QMessageBox::Yes);
+        ASSERT_TRUE(SaveAs(doc, {CConvFileSave::kTypeBmp, Out("run.bmp")}));
+        texts = real.texts;
+    }
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(texts[0], "This folder holds the frame file run2.bmp.\nThe conversion replaces or removes it.\n"
+                        "Do you want to continue?");
+    EXPECT_EQ(Files(),
+              (std::vector<std::string>{"run.txt", "run00000000.bmp", "run00000001.bmp", "run00000002.bmp"}));
+    auto* sequence = dynamic_cast<CBmpDoc*>(DocumentOf(Out("run00000000.bmp")));
+    ASSERT_NE(sequence, nullptr);
+    EXPECT_EQ(sequence->GetFrameMap().at(2), Out("run00000002.bmp").c_str());
+    sequence->SetCurrentFrame(2, TRUE);
+    const QImage* shown = GetBitmapImage(sequence->GetFrameBitmap());
+    ASSERT_NE(shown, nullptr);
+    const Picture converted = reference->Convert(-1);
+    EXPECT_EQ(shown->pixel(0, shown->height() - 1),
+              qRgb(converted.pixels[2], converted.pixels[1], converted.pixels[0]));
+    EXPECT_FALSE(shot.empty()) << "the screenshot could not be saved";
+    std::printf("REPORT asked: %s; screenshot %s\n", texts[0].c_str(), shot.c_str());
 }
 
 // Microsoft Video 1, the dialog's first compressor, codes blocks of 4 x 4 pixels: OK on a recording of

@@ -129,12 +129,14 @@ TEST_F(ConvertingDlgTest, TheExtensionKeepsItsCaseAndASingleFrameIsFileZero) {
 TEST_F(ConvertingDlgTest, StaleFramesOfALongerSequenceGoAfterSuccessOnly) {
     for (int i = 0; i < 20; ++i)
         avitest::WriteFile(Path(CSequenceOutput::FrameFileName("seq", i, ".bmp")), "old", 3);
-    avitest::WriteFile(Path("seq000000019.bmp"), "other", 5); // not "%08d": stays
+    // Frame 21 in another form, which the new sequence would take in too, and no frame of it.
+    avitest::WriteFile(Path("seq000000021.bmp"), "other", 5);
+    avitest::WriteFile(Path("seq00000021.BMP"), "other", 5);
     CBmpConvertingDlg dlg(Source(0, 4), Path("seq.bmp").c_str(), nullptr);
     ASSERT_TRUE(dlg.Run());
     auto expected = Numbered("seq", 5, ".bmp");
     expected.push_back("seq.txt");
-    expected.push_back("seq000000019.bmp");
+    expected.push_back("seq00000021.BMP");
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(Files(), expected);
 }

@@ -214,17 +214,19 @@ TEST_F(SequenceOutputTest, AFullDiskFailsNamingTheFrameFileAndLeavesNoPartOfIt) 
     }
 }
 
-TEST_F(SequenceOutputTest, StaleFramesGoByExactNameOnly) {
-    const char* names[] = {"run00000009.bmp", "run00000004.bmp",  "run0000000012.bmp",
-                           "run00000009.BMP", "xrun00000009.bmp", "run00000009.bmp.bak",
-                           "run.txt",         "run0000001a.bmp",  "run00000005.bmp"};
+// The files a finished conversion of 5 frames removes: every other file that the sequence, opened from
+// its frame files, would take in.
+TEST_F(SequenceOutputTest, StaleFramesAreTheOtherFilesOfTheSequenceOpenedFromTheFrames) {
+    const char* names[] = {"run00000009.bmp",  "run00000004.bmp",     "run0000000012.bmp", "run00000009.BMP",
+                           "xrun00000009.bmp", "run00000009.bmp.bak", "run.txt",           "run0000001a.bmp",
+                           "run00000005.bmp",  "run+2.bmp",           "run.bmp",           "runner5.bmp"};
     for (const char* name : names)
         avitest::WriteFile(dir.File(name), "x", 1);
     CSequenceOutput output(SequenceKind::Bmp, Folder(), "run", ".bmp", 0);
-    EXPECT_EQ(output.RemoveStaleFrames(5), 2);
-    EXPECT_EQ(FilesIn(Folder()),
-              (std::vector<std::string>{"run.txt", "run0000000012.bmp", "run00000004.bmp", "run00000009.BMP",
-                                        "run00000009.bmp.bak", "run0000001a.bmp", "xrun00000009.bmp"}));
+    EXPECT_EQ(output.RemoveStaleFrames(5), 5);
+    EXPECT_EQ(FilesIn(Folder()), (std::vector<std::string>{"run.txt", "run00000004.bmp", "run00000009.BMP",
+                                                           "run00000009.bmp.bak", "run0000001a.bmp",
+                                                           "runner5.bmp", "xrun00000009.bmp"}));
 }
 
 } // namespace

@@ -326,10 +326,12 @@ TEST_F(ConvFileSaveTest, ANameWithoutExtensionTakesTheChosenTypesAndAnEmptyNameI
     EXPECT_STREQ(typed.GetPathName(), dir.Path("Clip007.BMP").c_str());
 
     // Frame files of "shot-" would open again as frames 0, -1, -2, ... of "shot", those of "a1" as frames
-    // 100000000, ... of "a": such sequence names are refused, movies of them are not.
+    // 100000000, ... of "a": such names are refused for bitmap sequences, which open again as sequences,
+    // and taken for movies and JPEG and TIFF sequences, which do not.
     BoxAnswers names;
     std::vector<bool> closed;
-    for (const char* name : {"shot-.bmp", "take+.jpg", "a1-7.tif", "shot-.avi", "shot-5.bmp", "7.bmp"}) {
+    for (const char* name :
+         {"shot-.bmp", "a1-7.BMP", "take+.jpg", "a1-7.tif", "shot-.avi", "shot-5.bmp", "7.bmp"}) {
         CConvFileSave dlg(main);
         AfxSetFileDialogHook([&](CFileDialog* d) {
             closed.push_back(Save(d, dir.Path(name)));
@@ -337,7 +339,7 @@ TEST_F(ConvFileSaveTest, ANameWithoutExtensionTakesTheChosenTypesAndAnEmptyNameI
         });
         dlg.DoModal();
     }
-    EXPECT_EQ(closed, (std::vector<bool>{false, false, false, true, true, true}));
+    EXPECT_EQ(closed, (std::vector<bool>{false, false, true, true, true, true, true}));
     const std::string another = "\".\nPlease enter another name.";
     EXPECT_EQ(
         names.texts,
@@ -345,10 +347,7 @@ TEST_F(ConvFileSaveTest, ANameWithoutExtensionTakesTheChosenTypesAndAnEmptyNameI
             "A sequence cannot be named \"shot-\": its frame files (shot-00000000.bmp, ...) would open "
             "as the sequence \"shot" +
                 another,
-            "A sequence cannot be named \"take+\": its frame files (take+00000000.jpg, ...) would open "
-            "as the sequence \"take" +
-                another,
-            "A sequence cannot be named \"a1\": its frame files (a100000000.tif, ...) would open as the "
+            "A sequence cannot be named \"a1\": its frame files (a100000000.BMP, ...) would open as the "
             "sequence \"a" +
                 another}));
 }
@@ -409,12 +408,13 @@ TEST_F(ConvFileSaveTest, ReplacingAsksOnceAboutTheFilesTheConversionWrites) {
     TempDir::WriteAll(dir.Path("old.avi"), "x");
     for (int i = 0; i < 5; ++i)
         TempDir::WriteAll(dir.Path("clip0000000" + std::to_string(i) + ".bmp"), "x");
-    TempDir::WriteAll(dir.Path("clip.bmp"), "x"); // not written by a sequence conversion
+    TempDir::WriteAll(dir.Path("clip.bmp"), "x"); // frame 0 of the sequence opened from the frames
     TempDir::WriteAll(dir.Path("note.txt"), "x");
     // A movie's information file goes by the base name: take1.avi writes take.txt.
     for (const char* name : {"take.txt", "both.avi", "both.txt"})
         TempDir::WriteAll(dir.Path(name), "x");
-    // Frames that do not start at 0 are replaced or removed alike; names of another form are not.
+    // Frames that do not start at 0 are replaced or removed alike, and so are other numbers the new
+    // sequence would take in; names of other sequences or extensions are not.
     for (int i = 5; i < 10; ++i)
         TempDir::WriteAll(dir.Path("run0000000" + std::to_string(i) + ".bmp"), "x");
     for (const char* other : {"run000000003.bmp", "run00000003.BMP", "one00000007.jpg"})
@@ -442,17 +442,16 @@ TEST_F(ConvFileSaveTest, ReplacingAsksOnceAboutTheFilesTheConversionWrites) {
     EXPECT_EQ(run("note.png", 1), IDOK); // not converted: nothing written beside it, nothing asked
     EXPECT_EQ(closed,
               (std::vector<bool>{false, true, false, true, true, true, false, false, true, true, true}));
-    const std::string replaces =
-        "The conversion replaces them and removes those beyond its last frame.\nDo you want to continue?";
+    const std::string replaces = "The conversion replaces or removes them.\nDo you want to continue?";
     EXPECT_EQ(
         answers.texts,
         (std::vector<std::string>{
             "old.avi already exists.\nDo you want to replace it?",
             "old.avi already exists.\nDo you want to replace it?",
-            "This folder holds 5 frame files, clip00000000.bmp to clip00000004.bmp.\n" + replaces,
-            "This folder holds 5 frame files, clip00000000.bmp to clip00000004.bmp.\n" + replaces,
+            "This folder holds 6 frame files, clip.bmp to clip00000004.bmp.\n" + replaces,
+            "This folder holds 6 frame files, clip.bmp to clip00000004.bmp.\n" + replaces,
             "note.txt already exists.\nDo you want to replace it?",
-            "This folder holds 5 frame files, run00000005.bmp to run00000009.bmp.\n" + replaces,
+            "This folder holds 6 frame files, run000000003.bmp to run00000009.bmp.\n" + replaces,
             "This folder holds the frame file one00000007.jpg.\nThe conversion replaces or removes it.\n"
             "Do you want to continue?",
             "take.txt already exists.\nDo you want to replace it?",

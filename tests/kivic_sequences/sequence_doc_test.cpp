@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "kivic_sequences/sequence_fixture.h"
+#include "vomLib/Image/TiffFile.h"
 
 namespace {
 
@@ -193,7 +194,7 @@ TEST_F(SequenceDoc, PictureSizeComesFromAFrameThatCanBeRead) {
     // The first frame's file is damaged: it shows nothing and says so to the debugger only.
     WriteText(seq + "/run0.bmp", "BM this is no bitmap");
     WriteMarked(seq + "/run1.bmp", 1, 11, 3);
-    CBmpDoc* doc = Open(seq + "/run0.bmp");
+    CBmpDoc* doc = Open(seq + "/run1.bmp");
     ASSERT_NE(doc, nullptr);
     EXPECT_EQ(doc->GetInformation(), "Picture Size = 11x3");
     EXPECT_EQ(ShownMark(doc), -1);
@@ -204,27 +205,64 @@ TEST_F(SequenceDoc, PictureSizeComesFromAFrameThatCanBeRead) {
 
 TEST_F(SequenceDoc, DamagedJpegAndTiffFramesShowNothing) {
     const std::string seq = Folder("seq");
-    // Not JPEG at all, and a JPEG start that ends at once.
+    // Not JPEG at all, and a JPEG start that ends at once: opened, refused with its name.
     WriteText(seq + "/a0.jpg", "no jpeg here");
     imagetest::WriteAll(seq + "/a1.jpg", {0xFF, 0xD8, 0xFF, 0xE0, 0x00});
-    CBmpDoc* jpeg = Open(seq + "/a0.jpg");
-    ASSERT_NE(jpeg, nullptr);
-    EXPECT_TRUE(jpeg->IsKindOf(RUNTIME_CLASS(CJpegDoc)));
-    EXPECT_EQ(ShownMark(jpeg), -1);
-    EXPECT_EQ(MarkAt(jpeg, 1), -1);
+    EXPECT_EQ(Open(seq + "/a1.jpg"), nullptr);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], "Can't open " + seq + "/a1.jpg\n" + CBmpDoc::kNoPicture);
     EXPECT_NE(Traces().find("Error CJpegDoc::Decomp\n"), std::string::npos);
 
-    // A TIFF header whose directory lies outside the file, and one of an unknown byte order.
+    // A TIFF header whose directory lies outside the file, and one of an unknown byte order, beside
+    // a frame that reads, in the colour (2, 253, 0x40).
     imagetest::WriteAll(seq + "/b0.tif", {'I', 'I', 42, 0, 0xFF, 0xFF, 0, 0});
     imagetest::WriteAll(seq + "/b1.tif", {'X', 'X', 42, 0, 8, 0, 0, 0, 0, 0});
-    CBmpDoc* tiff = Open(seq + "/b1.tif");
+    Bytes rgb;
+    for (int i = 0; i < 6; ++i)
+        rgb.insert(rgb.end(), {2, 253, 0x40});
+    TiffFile frame;
+    ASSERT_TRUE(frame.SetImage(3, 2, 3, 24, rgb.data()) && frame.SaveFile((seq + "/b2.tif").c_str()));
+    boxes.clear();
+    CBmpDoc* tiff = Open(seq + "/b2.tif");
     ASSERT_NE(tiff, nullptr);
     EXPECT_TRUE(tiff->IsKindOf(RUNTIME_CLASS(CTiffDoc)));
     EXPECT_STREQ(tiff->GetTypeText(), "tif");
     EXPECT_EQ(ShownMark(tiff), -1);
     EXPECT_EQ(MarkAt(tiff, 1), -1);
+    EXPECT_EQ(MarkAt(tiff, 2), 2);
     EXPECT_NE(Traces().find("Error CBmpDoc::ReadFrame\n"), std::string::npos);
     EXPECT_TRUE(boxes.empty());
+}
+
+// The file opened must hold a picture: a damaged one is refused with its name and the reason, also
+// when other files of its sequence read (which, opened, show the damaged one as nothing).
+TEST_F(SequenceDoc, AnOpenedFileThatHoldsNoPictureIsRefusedWithItsNameAndWhy) {
+    const std::string seq = Folder("seq");
+    Bytes garbage = {'B', 'M'};
+    for (int i = 0; i < 300; ++i)
+        garbage.push_back(static_cast<BYTE>(i * 37 + 11));
+    const struct {
+        const char* name;
+        Bytes bytes;
+        const char* reason;
+    } damaged[] = {
+        {"/zeros0.bmp", Bytes(65536, 0), "It is no bitmap file: it does not begin with \"BM\"."},
+        {"/empty0.bmp", Bytes(), "The file is empty."},
+        {"/garbage0.bmp", garbage, "Its pixels start at byte "},
+    };
+    for (const auto& d : damaged) {
+        SCOPED_TRACE(d.name);
+        imagetest::WriteAll(seq + d.name, d.bytes);
+        boxes.clear();
+        EXPECT_EQ(Open(seq + d.name), nullptr);
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].rfind("Can't open " + seq + d.name + "\n" + d.reason, 0), 0u) << boxes[0];
+    }
+    WriteMarked(seq + "/zeros1.bmp", 1);
+    boxes.clear();
+    EXPECT_EQ(Open(seq + "/zeros0.bmp"), nullptr);
+    EXPECT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(OpenSequences(), 0);
 }
 
 TEST_F(SequenceDoc, PlaysOverGapsAndStops) {

@@ -136,6 +136,7 @@ TEST_F(ProducedSequence, ImageMagickBitmapsOfOddWidthPaletteAndTopDown) {
         {"rgb", "-type TrueColor", 24, false},
         {"palette", "-compress none -type Palette", 8, false},
         {"topdown", "-type TrueColor", 24, true},
+        {"topdown_bilevel", "-type Bilevel", 1, true},
     };
     const int width = 13, height = 7, count = 4;
     for (const Case& c : cases) {
@@ -148,8 +149,9 @@ TEST_F(ProducedSequence, ImageMagickBitmapsOfOddWidthPaletteAndTopDown) {
                         if (c.topDown)
                             imagetest::WriteAll(bmp, TopDown(imagetest::ReadAll(bmp)));
                     });
-        if (c.bits == 8) {
-            // The palette keeps at most 256 colours: ImageMagick's own reading is the picture.
+        if (c.bits <= 8) {
+            // The palette keeps at most 256 colours (two at 1 bit): ImageMagick's own reading is the
+            // picture.
             for (int i = 0; i < count; ++i) {
                 char name[32];
                 std::snprintf(name, sizeof name, "/take%04d.bmp", i);

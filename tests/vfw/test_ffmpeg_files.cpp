@@ -2,6 +2,8 @@
 // AVIFile layer and the frame getter, compared with ffmpeg's own decode.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "platform/vfw/vfw.h"
 #include "vfw/avi_test_util.h"
 
@@ -94,6 +96,18 @@ TEST_P(FfmpegFiles, FramesMatchFfmpegsDecode) {
     EXPECT_EQ(bytes, 3000);
     AVIStreamRelease(audio);
     EXPECT_EQ(AVIFileRelease(file), 0u);
+
+    // Sound numbered past the positions a 32-bit value names: only the frames shown need such numbers.
+    auto damaged = ReadFile(path);
+    const std::string text(damaged.begin(), damaged.end());
+    const uint32_t start = INT32_MAX - 1000;
+    std::memcpy(&damaged[text.find("strh", text.find("strh") + 4) + 8 + 28], &start, 4); // the sound's
+    WriteFile(path, damaged.data(), damaged.size());
+    ASSERT_EQ(AVIFileOpenA(&file, path.c_str(), OF_READ, nullptr), AVIERR_OK);
+    ASSERT_EQ(AVIFileGetStream(file, &video, streamtypeVIDEO, 0), AVIERR_OK);
+    EXPECT_EQ(AVIStreamLength(video), frames);
+    AVIStreamRelease(video);
+    AVIFileRelease(file);
 }
 
 INSTANTIATE_TEST_SUITE_P(Depths, FfmpegFiles,

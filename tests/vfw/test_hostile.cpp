@@ -22,8 +22,9 @@ protected:
     }
 
     // Opens a variant of the valid file; returns the result and, on success, the video stream's length
-    // after reading every frame through the getter.
-    HRESULT OpenVariant(const std::vector<uint8_t>& bytes, LONG* length = nullptr, int* readable = nullptr) {
+    // after reading every frame through the getter, and whether the file says that it ends early.
+    HRESULT OpenVariant(const std::vector<uint8_t>& bytes, LONG* length = nullptr, int* readable = nullptr,
+                        bool* cutShort = nullptr) {
         const std::string path = dir.File("variant.avi");
         WriteFile(path, bytes.data(), bytes.size());
         PAVIFILE file = nullptr;
@@ -32,6 +33,10 @@ protected:
             EXPECT_EQ(file, nullptr);
             return hr;
         }
+        AVIFILEINFOA info{};
+        if (cutShort)
+            *cutShort = AVIFileInfoA(file, &info, sizeof info) == AVIERR_OK &&
+                        (info.dwFlags & AVIFILEINFO_CUTSHORT) != 0;
         PAVISTREAM stream = nullptr;
         if (AVIFileGetStream(file, &stream, 0, 0) == AVIERR_OK) {
             if (length)
@@ -84,23 +89,46 @@ TEST_F(Hostile, TruncatedMoviKeepsTheWholeFramesOnly) {
                              bytes_.begin() + static_cast<ptrdiff_t>(movi + 4 + 3 * frame + 100));
     LONG length = -1;
     int readable = -1;
-    ASSERT_EQ(OpenVariant(cut, &length, &readable), AVIERR_OK);
+    bool cutShort = false;
+    ASSERT_EQ(OpenVariant(cut, &length, &readable, &cutShort), AVIERR_OK);
     EXPECT_EQ(length, 3);
     EXPECT_EQ(readable, 3);
+    EXPECT_TRUE(cutShort);
+    // A RIFF of unknown size, as a writer to a pipe leaves it: it ends with the file, which is whole.
+    auto streamed = bytes_;
+    Put32(streamed, 4, 0xFFFFFFFFu);
+    ASSERT_EQ(OpenVariant(streamed, &length, &readable, &cutShort), AVIERR_OK);
+    EXPECT_EQ(readable, 6);
+    EXPECT_FALSE(cutShort);
     // Cut inside the header list.
     std::vector<uint8_t> header(bytes_.begin(), bytes_.begin() + 100);
     EXPECT_EQ(OpenVariant(header), AVIERR_BADFORMAT);
 }
 
-TEST_F(Hostile, IndexEntriesPastTheEndAreRefused) {
+TEST_F(Hostile, IndexEntriesPastTheEndEndTheStreamBeforeThem) {
+    // An idx1 entry (id, flags, offset, size) whose sample would lie past the file's end: the frames
+    // before it are read and the file says that it ends early.
     const size_t idx1 = Find("idx1");
     ASSERT_NE(idx1, std::string::npos);
-    auto bad = bytes_;
-    Put32(bad, idx1 + 8 + 16 * 2 + 8, 0x7FFFFFF0u); // third entry's offset
-    EXPECT_EQ(OpenVariant(bad), AVIERR_BADFORMAT);
-    bad = bytes_;
-    Put32(bad, idx1 + 8 + 16 * 4 + 12, 0xFFFFFFF0u); // fifth entry's size
-    EXPECT_EQ(OpenVariant(bad), AVIERR_BADFORMAT);
+    struct Case {
+        int entry;
+        size_t field;
+        uint32_t value;
+        LONG frames;
+    };
+    for (const Case c :
+         {Case{5, 8, 0x7FFFFFF0u, 5}, Case{2, 8, 0x7FFFFFF0u, 2}, Case{4, 12, 0xFFFFFFF0u, 4}}) {
+        SCOPED_TRACE(c.entry);
+        auto bad = bytes_;
+        Put32(bad, idx1 + 8 + 16 * c.entry + c.field, c.value);
+        LONG length = -1;
+        int readable = -1;
+        bool cutShort = false;
+        ASSERT_EQ(OpenVariant(bad, &length, &readable, &cutShort), AVIERR_OK);
+        EXPECT_EQ(length, c.frames);
+        EXPECT_EQ(readable, c.frames);
+        EXPECT_TRUE(cutShort);
+    }
 }
 
 TEST_F(Hostile, HugeFormatSizeIsBadFormat) {

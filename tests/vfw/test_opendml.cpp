@@ -114,6 +114,49 @@ TEST(OpenDml, EveryRiffButTheLastIsFilledUpToTheSwitchOverSizeAndNeverPastIt) {
     }
 }
 
+// A copy that stopped early, wherever: it opens with the frames that lie wholly inside it, as ffprobe
+// reads them, and says that it ends early.
+TEST(OpenDml, FileCutShortOpensWithTheWholeFramesInsideIt) {
+    TempDir dir;
+    RiffLimit lowered(64 * 1024);
+    const std::string path = dir.File("long.avi"), cut = dir.File("cut.avi");
+    ASSERT_EQ(WriteMovie({path, 64, 48, 60, mmioFOURCC('D', 'I', 'B', ' '), 10000, "t"}), AVIERR_OK);
+    const auto bytes = ReadFile(path);
+    const std::string text(bytes.begin(), bytes.end());
+    const auto frameEnd = [&text](LONG i) {
+        const auto pixels = MakeFrame(64, 48, i);
+        return text.find(std::string(pixels.begin(), pixels.end())) + pixels.size();
+    };
+    const uint64_t firstRiffEnd = Riffs(bytes).at(0).second + 8;
+    // Whole, in the standard indexes at the end, in frame 40, at the end of the first RIFF and in the
+    // header of the second.
+    for (const uint64_t size :
+         {bytes.size(), bytes.size() - 20, frameEnd(40) - 100, firstRiffEnd, firstRiffEnd + 6}) {
+        SCOPED_TRACE(size);
+        LONG whole = 0;
+        while (whole < 60 && frameEnd(whole) <= size)
+            ++whole;
+        WriteFile(cut, bytes.data(), size);
+        PAVIFILE file = nullptr;
+        ASSERT_EQ(AVIFileOpenA(&file, cut.c_str(), OF_READ, nullptr), AVIERR_OK);
+        AVIFILEINFOA info{};
+        ASSERT_EQ(AVIFileInfoA(file, &info, sizeof info), AVIERR_OK);
+        EXPECT_EQ((info.dwFlags & AVIFILEINFO_CUTSHORT) != 0, size < bytes.size());
+        PAVISTREAM stream = nullptr;
+        ASSERT_EQ(AVIFileGetStream(file, &stream, streamtypeVIDEO, 0), AVIERR_OK);
+        EXPECT_EQ(AVIStreamLength(stream), whole);
+        std::vector<uint8_t> pixels(64 * 48 * 3);
+        EXPECT_EQ(AVIStreamRead(stream, whole - 1, 1, pixels.data(), 64 * 48 * 3, nullptr, nullptr),
+                  AVIERR_OK);
+        EXPECT_EQ(pixels, MakeFrame(64, 48, whole - 1));
+        AVIStreamRelease(stream);
+        AVIFileRelease(file);
+        if (HaveFfmpeg()) {
+            EXPECT_EQ(Probe(cut)["nb_read_packets"], std::to_string(whole));
+        }
+    }
+}
+
 TEST(OpenDml, FileBelowTheLimitStaysAvi10WithIdx1) {
     TempDir dir;
     const std::string path = dir.File("short.avi");

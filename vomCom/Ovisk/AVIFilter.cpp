@@ -171,7 +171,22 @@ HRESULT CAVIFilter::OpenFile(const std::string& name) {
     char text[1100];
     std::snprintf(text, sizeof text, "File Open : %s", name.c_str());
     OutputDebugStringA(text);
+    if (m_reader->CutShort())
+        TellCutShort(name);
     return S_OK;
+}
+
+void CAVIFilter::TellCutShort(const std::string& name) {
+    LONG begin = 0;
+    LONG end = 0;
+    m_reader->GetRange(m_stream, &begin, &end);
+    const char* format = OviskString(IDS_CUT_SHORT);
+    const long frames = static_cast<long>(end) - begin;
+    const int length = std::snprintf(nullptr, 0, format, name.c_str(), frames);
+    std::vector<char> text(static_cast<std::size_t>(std::max(length, 0)) + 1);
+    std::snprintf(text.data(), text.size(), format, name.c_str(), frames);
+    Trace(__FILE__, __LINE__, text.data());
+    MessageBoxA(nullptr, text.data(), OviskString(IDS_PROJNAME), MB_OK | MB_ICONWARNING);
 }
 
 HRESULT CAVIFilter::Close() {

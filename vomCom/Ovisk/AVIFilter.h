@@ -1,6 +1,7 @@
 // The AVI filter server's one class: opens an AVI file through its reader, selects a video stream
 // (scene) and a frame, and hands the frame out as pixels or as a packed bitmap, or draws it into a
-// device context. Every failure carries a text of the server's string table.
+// device context. Every failure carries a text of the server's string table; a file cut short opens with
+// the frames it holds after a message box that says so.
 #pragma once
 
 #include <memory>
@@ -62,6 +63,8 @@ private:
     }
 
     HRESULT OpenFile(const std::string& name);
+    // Tells the user, once at the open, that the file ends early and how many frames it holds.
+    void TellCutShort(const std::string& name);
     LONG FrameOrCurrent(LONG frame) const { return frame < 0 ? m_frame : frame; }
     // Whether frame lies within [start, start + length] of the selected stream.
     bool FrameInRange(LONG frame);

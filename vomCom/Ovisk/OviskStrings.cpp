@@ -24,6 +24,7 @@ constexpr Entry kTable[] = {
     {IDS_DISK_OPEN, "ファイルのオープン中にディスク エラーが発生しました。"},
     {IDS_NO_HANDLER,
      "AVIFileOpen 関数で指定されたファイルタイプを持つハンドラが、レジストリに見つかりませんでした。"},
+    {IDS_CUT_SHORT, "%s\nファイルが途中で終わっています。含まれている %ld フレームで開きます。"},
 };
 } // namespace
 

@@ -18,6 +18,7 @@ enum OviskStringId : int {
     IDS_DISK_READ = 113,
     IDS_DISK_OPEN = 114,
     IDS_NO_HANDLER = 115,
+    IDS_CUT_SHORT = 116, // a format: the file's name, the frames it holds
 };
 
 // The text of id (UTF-8), or an empty text for an id the table does not hold.

@@ -27,6 +27,7 @@ void WinAviFile::Reset() {
     m_file = nullptr;
     m_scale = m_rate = m_width = m_height = 0;
     m_frameWidth = m_frameHeight = 0;
+    m_cutShort = false;
     m_error = AVIERR_OK;
 }
 
@@ -53,6 +54,7 @@ BOOL WinAviFile::ScanStreams() {
     m_rate = info.dwRate;
     m_width = info.dwWidth;
     m_height = info.dwHeight;
+    m_cutShort = (info.dwFlags & AVIFILEINFO_CUTSHORT) != 0;
     for (DWORD i = 0; i < info.dwStreams; ++i) {
         PAVISTREAM stream = nullptr;
         hr = AVIFileGetStream(m_file, &stream, 0, static_cast<LONG>(i));

@@ -41,6 +41,8 @@ public:
 
     int VideoCount() const { return static_cast<int>(m_video.size()); }
     bool IsOpen() const { return m_file != nullptr; }
+    // The file ends before what its headers and indexes describe; its streams hold what it holds.
+    bool CutShort() const { return m_cutShort; }
     HRESULT LastError() const { return m_error; }
     DWORD Scale() const { return m_scale; }
     DWORD Rate() const { return m_rate; }
@@ -70,5 +72,6 @@ protected:
     DWORD m_height = 0;
     LONG m_frameWidth = 0;
     LONG m_frameHeight = 0;
+    bool m_cutShort = false;
     HRESULT m_error = AVIERR_OK;
 };

@@ -1,15 +1,30 @@
 #include "vomLib/Image/BmpFileReader.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdio>
 #include <cstring>
 #include <new>
-#include <vector>
 
 #include "vomLib/Image/BmpRle.h"
 
 namespace {
 
-constexpr DWORD kHeadersBytes = sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER);
+constexpr DWORD kFileHeaderBytes = sizeof(BITMAPFILEHEADER);
+
+template <typename... Args> std::string Text(const char* format, Args... args) {
+    char text[256];
+    std::snprintf(text, sizeof text, format, args...);
+    return text;
+}
+
+// One run of bits, inside the pixel.
+bool IsChannelMask(DWORD mask, WORD bits) {
+    if (mask == 0 || (bits < 32 && mask >> bits != 0))
+        return false;
+    const DWORD run = mask >> std::countr_zero(mask);
+    return (run & (run + 1)) == 0;
+}
 
 } // namespace
 
@@ -18,36 +33,72 @@ void BmpFileReader::ReadFile(LPCSTR path) {
     m_pixelBytes = 0;
     m_palette.reset();
     m_paletteBytes = 0;
+    m_fault.clear();
+    try {
+        Read(path);
+    } catch (CFileException* e) {
+        if (m_fault.empty()) {
+            char text[512];
+            e->GetErrorMessage(text, sizeof text);
+            m_fault = text;
+        }
+        throw;
+    }
+    if (m_fault.empty() && !m_pixels)
+        m_fault = "There is not enough memory for its pixels.";
+}
 
-    CFile file(path, CFile::modeRead | CFile::shareDenyWrite | CFile::typeBinary);
+void BmpFileReader::Read(LPCSTR path) {
+    CFile file;
+    CFileException opened;
+    if (!file.Open(path, CFile::modeRead | CFile::shareDenyWrite | CFile::typeBinary, &opened))
+        throw new CFileException(opened.m_cause, opened.m_lOsError, path);
     const ULONGLONG length = file.GetLength();
+    if (length == 0)
+        Fail(CFileException::endOfFile, "The file is empty.", path);
     if (file.Read(&m_fileHeader, sizeof(m_fileHeader)) != sizeof(m_fileHeader))
-        AfxThrowFileException(CFileException::endOfFile, -1, path);
+        Fail(CFileException::endOfFile,
+             Text("It is too short (%llu bytes) to be a bitmap file.",
+                  static_cast<unsigned long long>(length)),
+             path);
     if (m_fileHeader.bfType != MAKEWORD('B', 'M'))
-        AfxThrowFileException(CFileException::invalidFile, -1, path);
-    if (file.Read(&m_infoHeader, sizeof(m_infoHeader)) != sizeof(m_infoHeader))
-        AfxThrowFileException(CFileException::endOfFile, -1, path);
+        Fail(CFileException::invalidFile, "It is no bitmap file: it does not begin with \"BM\".", path);
+    ReadInfoHeader(file, path);
     // The pixels must start after the headers and inside the file.
+    const DWORD headers = kFileHeaderBytes + (IsCoreHeader() ? kCoreHeaderBytes : sizeof(BITMAPINFOHEADER));
     const DWORD offset = m_fileHeader.bfOffBits;
-    if (offset < kHeadersBytes || offset > length)
-        AfxThrowFileException(CFileException::invalidFile, -1, path);
+    if (offset < headers || offset > length)
+        Fail(CFileException::invalidFile,
+             Text("Its pixels start at byte %lu, %s (%llu bytes).", static_cast<unsigned long>(offset),
+                  offset < headers ? "inside its headers" : "past the end of the file",
+                  static_cast<unsigned long long>(offset < headers ? headers : length)),
+             path);
 
-    m_paletteBytes = offset - kHeadersBytes;
+    m_paletteBytes = offset - headers;
     if (m_paletteBytes) {
         m_palette.reset(new BYTE[m_paletteBytes]);
         if (file.Read(m_palette.get(), m_paletteBytes) != m_paletteBytes)
-            AfxThrowFileException(CFileException::endOfFile, -1, path);
+            Fail(CFileException::endOfFile, "Its colour table is cut short.", path);
     }
+    m_fault = HeaderFault();
 
     const ULONGLONG available = length - offset;
     const std::uint64_t needed = ImageBytes();
     if (IsRunLength()) {
         if (needed != 0 && available != 0 && available <= 0xFFFFFFFFu)
             ReadRunLength(file, offset, static_cast<DWORD>(available), needed);
+        if (m_fault.empty() && !m_pixels)
+            m_fault = "Its run-length encoded pixels are damaged or cut short.";
         return;
     }
-    if (available == 0 || available > 0xFFFFFFFFu || (needed && available < needed))
-        return; // no pixels, or fewer than the image needs: the reader keeps none
+    if (available == 0 || available > 0xFFFFFFFFu || (needed && available < needed)) {
+        // No pixels, or fewer than the image needs: the reader keeps none.
+        if (m_fault.empty())
+            m_fault =
+                Text("Its pixels are cut short: the picture needs %llu bytes, the file holds %llu.",
+                     static_cast<unsigned long long>(needed), static_cast<unsigned long long>(available));
+        return;
+    }
     m_pixels.reset(new (std::nothrow) BYTE[available]);
     if (!m_pixels)
         return;
@@ -55,9 +106,35 @@ void BmpFileReader::ReadFile(LPCSTR path) {
     const UINT got = file.Read(m_pixels.get(), static_cast<UINT>(available));
     if (got != available || (needed && got < needed)) {
         m_pixels.reset();
+        if (m_fault.empty())
+            m_fault = "Its pixels cannot be read whole.";
         return;
     }
     m_pixelBytes = got;
+}
+
+void BmpFileReader::ReadInfoHeader(CFile& file, LPCSTR path) {
+    constexpr const char* kCut = "Its information header is cut short.";
+    DWORD size = 0;
+    if (file.Read(&size, sizeof size) != sizeof size)
+        Fail(CFileException::endOfFile, kCut, path);
+    if (size != kCoreHeaderBytes) {
+        m_infoHeader.biSize = size;
+        const UINT rest = sizeof(BITMAPINFOHEADER) - sizeof size;
+        if (file.Read(reinterpret_cast<BYTE*>(&m_infoHeader) + sizeof size, rest) != rest)
+            Fail(CFileException::endOfFile, kCut, path);
+        return;
+    }
+    // OS/2: width, height, planes and bit count in 16 bits each; bottom-up rows, never compressed.
+    WORD core[4];
+    if (file.Read(core, sizeof core) != sizeof core)
+        Fail(CFileException::endOfFile, kCut, path);
+    m_infoHeader = {size, core[0], core[1], core[2], core[3], BI_RGB, 0, 0, 0, 0, 0};
+}
+
+void BmpFileReader::Fail(int cause, std::string fault, LPCSTR path) {
+    m_fault = std::move(fault);
+    AfxThrowFileException(cause, -1, path);
 }
 
 void BmpFileReader::ReadRunLength(CFile& file, DWORD offset, DWORD available, std::uint64_t needed) {
@@ -81,10 +158,10 @@ bool BmpFileReader::IsRunLength() const {
 }
 
 bool BmpFileReader::BitFieldMasks(DWORD (&masks)[3]) const {
-    // The red, green and blue masks follow the 40-byte header: inside a version 4 or 5 header, or
-    // right behind a plain one. Either way they start the bytes read after it.
+    // The red, green and blue masks follow the 40-byte header: inside a longer header, or right
+    // behind a plain one. Either way they start the bytes read after it.
     const WORD bits = m_infoHeader.biBitCount;
-    if (m_infoHeader.biCompression != BI_BITFIELDS || m_paletteBytes < 3 * sizeof(DWORD) ||
+    if (m_infoHeader.biCompression != BI_BITFIELDS || IsCoreHeader() || m_paletteBytes < 3 * sizeof(DWORD) ||
         (bits != 16 && bits != 32))
         return false;
     std::memcpy(masks, m_palette.get(), sizeof masks);
@@ -100,31 +177,60 @@ bool BmpFileReader::PlainBitFields() const {
     return masks[0] == 0x7C00u && masks[1] == 0x03E0u && masks[2] == 0x001Fu;
 }
 
-bool BmpFileReader::Rgb565() const {
+std::string BmpFileReader::HeaderFault() const {
+    const BITMAPINFOHEADER& h = m_infoHeader;
+    const WORD bits = h.biBitCount;
+    if (!IsCoreHeader() && h.biSize < sizeof(BITMAPINFOHEADER))
+        return Text("Its information header of %lu bytes is of no form this program reads.",
+                    static_cast<unsigned long>(h.biSize));
+    if (h.biWidth <= 0 || h.biHeight == 0)
+        return Text("Its picture size %ld x %ld is not valid.", static_cast<long>(h.biWidth),
+                    static_cast<long>(h.biHeight));
+    const bool depth = IsCoreHeader()
+                           ? (bits == 1 || bits == 4 || bits == 8 || bits == 24)
+                           : (bits == 1 || bits == 4 || bits == 8 || bits == 16 || bits == 24 || bits == 32);
+    if (!depth)
+        return Text("Its depth of %u bits per pixel is not one of a bitmap.", static_cast<unsigned>(bits));
     DWORD masks[3];
-    return m_infoHeader.biBitCount == 16 && BitFieldMasks(masks) && masks[0] == 0xF800u &&
-           masks[1] == 0x07E0u && masks[2] == 0x001Fu;
+    if (BitFieldMasks(masks)) {
+        const bool apart =
+            (masks[0] & masks[1]) == 0 && (masks[0] & masks[2]) == 0 && (masks[1] & masks[2]) == 0;
+        if (!apart || !IsChannelMask(masks[0], bits) || !IsChannelMask(masks[1], bits) ||
+            !IsChannelMask(masks[2], bits))
+            return "Its bit-field masks are not valid: red, green and blue must each be one run of bits "
+                   "inside the pixel, apart from the others.";
+        return std::string();
+    }
+    if (IsRunLength()) {
+        // Runs are stored bottom-up only, and a few of them can declare a picture of any size.
+        if (h.biHeight < 0)
+            return "Its run-length encoded picture is stored top-down, which run-length encoding does not "
+                   "allow.";
+        if (h.biWidth > kMaxRleSide || h.biHeight > kMaxRleSide)
+            return Text("Its run-length encoded picture is larger than %ld pixels a side.",
+                        static_cast<long>(kMaxRleSide));
+        return std::string();
+    }
+    if (h.biCompression != BI_RGB)
+        return Text("Its compression (type %lu at %u bits per pixel) is not one this program reads.",
+                    static_cast<unsigned long>(h.biCompression), static_cast<unsigned>(bits));
+    return std::string();
 }
 
 std::uint64_t BmpFileReader::ImageBytes() const {
+    if (!HeaderFault().empty())
+        return 0;
     const BITMAPINFOHEADER& h = m_infoHeader;
-    const WORD bits = h.biBitCount;
-    if (h.biSize < sizeof(BITMAPINFOHEADER) ||
-        (h.biCompression != BI_RGB && !PlainBitFields() && !Rgb565() && !IsRunLength()) || h.biWidth <= 0 ||
-        h.biHeight == 0 || (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32))
-        return 0;
-    // Runs are stored bottom-up only, and a few of them can declare a picture of any size.
-    if (IsRunLength() && (h.biHeight < 0 || h.biWidth > kMaxRleSide || h.biHeight > kMaxRleSide))
-        return 0;
-    return DibRowBytes(h.biWidth, bits) * IMGObject::Rows(h.biHeight);
+    return DibRowBytes(h.biWidth, h.biBitCount) * IMGObject::Rows(h.biHeight);
 }
 
 BOOL BmpFileReader::MakeImage(BmpImgObject& image) const {
     const std::uint64_t bytes = ImageBytes();
     if (!m_pixels || bytes == 0 || bytes > m_pixelBytes)
         return FALSE;
-    if (Rgb565())
-        return MakeImageFrom565(image);
+    DWORD masks[3];
+    if (BitFieldMasks(masks) && !PlainBitFields())
+        return MakeImageFromBitFields(image);
     const BITMAPINFOHEADER& h = m_infoHeader;
     const WORD bits = h.biBitCount;
     const WORD samples = bits == 32 ? 4 : bits == 24 ? 3 : 1;
@@ -137,26 +243,37 @@ BOOL BmpFileReader::MakeImage(BmpImgObject& image) const {
     if (!image.SetImage(static_cast<DWORD>(h.biWidth), h.biHeight, samples, bits, packedRows.data()))
         return FALSE;
     if (bits <= 8) {
-        // The colour table follows the information header, whatever its size.
-        const DWORD skip = h.biSize - sizeof(BITMAPINFOHEADER);
-        const DWORD inTable = m_paletteBytes > skip ? (m_paletteBytes - skip) / sizeof(RGBQUAD) : 0;
-        const DWORD wanted = h.biClrUsed ? std::min<DWORD>(h.biClrUsed, 1u << bits) : 1u << bits;
-        if (inTable)
-            image.SetPalette(reinterpret_cast<const RGBQUAD*>(m_palette.get() + skip),
-                             std::min(inTable, wanted));
+        const std::vector<RGBQUAD> table = ColourTable();
+        if (!table.empty())
+            image.SetPalette(table.data(), static_cast<DWORD>(table.size()));
         else if (bits == 8)
             image.MakeGreyPalette();
     }
     return TRUE;
 }
 
-BOOL BmpFileReader::MakeImageFrom565(BmpImgObject& image) const {
+std::vector<RGBQUAD> BmpFileReader::ColourTable() const {
+    const BITMAPINFOHEADER& h = m_infoHeader;
+    // The table follows the information header, whatever its size; OS/2 entries are blue, green, red.
+    const DWORD entry = IsCoreHeader() ? 3 : sizeof(RGBQUAD);
+    const DWORD skip = IsCoreHeader() ? 0 : h.biSize - sizeof(BITMAPINFOHEADER);
+    const DWORD inTable = m_paletteBytes > skip ? (m_paletteBytes - skip) / entry : 0;
+    const DWORD colours = 1u << h.biBitCount;
+    const DWORD wanted = h.biClrUsed ? std::min(h.biClrUsed, colours) : colours;
+    std::vector<RGBQUAD> table(std::min(inTable, wanted));
+    for (DWORD i = 0; i < table.size(); ++i)
+        std::memcpy(&table[i], m_palette.get() + skip + i * entry, 3);
+    return table;
+}
+
+BOOL BmpFileReader::MakeImageFromBitFields(BmpImgObject& image) const {
     // The display's own conversion widens each channel by repeating its top bits; its 24-bit rows
     // become the image.
     struct {
         BITMAPINFOHEADER header;
         DWORD masks[3];
-    } info{m_infoHeader, {0xF800u, 0x07E0u, 0x001Fu}};
+    } info{m_infoHeader, {}};
+    BitFieldMasks(info.masks);
     info.header.biSize = sizeof(BITMAPINFOHEADER);
     const LONG width = m_infoHeader.biWidth;
     const auto rows = static_cast<LONG>(IMGObject::Rows(m_infoHeader.biHeight));
