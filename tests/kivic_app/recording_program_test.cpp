@@ -570,11 +570,8 @@ private:
             if (main->IsSyncPlaying())
                 return;
             m_phase = 2;
-            return Move(main, ID_SYNC_SEEK_T0, "+00000");
+            return Move(main, ID_SYNC_SEEK_T0, 0);
         }
-        // Each move is taken once the field shows what it should, or after 3 s without.
-        if (FieldText(main, IDC_CTRL_FRAME) != m_awaited && Elapsed() < m_movedAt + 3.0)
-            return;
         CVesloDoc* fast = nullptr;
         CVesloDoc* slow = nullptr;
         for (POSITION pos = m_app.GetFirstDocTemplatePosition(); pos != nullptr;) {
@@ -588,34 +585,41 @@ private:
             Fail("the two recordings did not open");
             return Close(main);
         }
+        // Each move is taken once the field and the faster recording are at the frame it should reach (the
+        // field shows a typed number at once, the recording once it has moved), or after 3 s without.
+        CString awaited;
+        awaited.Format("%+06ld", m_awaited);
+        if ((FieldText(main, IDC_CTRL_FRAME) != awaited || fast->GetCurrentFrame() != m_awaited) &&
+            Elapsed() < m_movedAt + 3.0)
+            return;
         steps.push_back({FieldText(main, IDC_CTRL_FRAME), ShownFrameNumber(fast), ShownFrameNumber(slow)});
         switch (m_phase++) {
         case 2: // T0, then four steps
         case 3:
         case 4:
         case 5:
-            return Move(main, ID_SYNC_STEP_FORWARD, ("+0000" + std::to_string(m_phase - 2)).c_str());
+            return Move(main, ID_SYNC_STEP_FORWARD, m_phase - 2);
         case 6: // a frame number typed into the field, then a step
             KeepScreenshot(main->GetWidget(),
                            "kivic_sync_steps_" + QGuiApplication::platformName().toStdString() + ".png");
-            m_awaited = "+00010";
+            m_awaited = 10;
             m_movedAt = Elapsed();
             return Type(main, IDC_CTRL_FRAME, "10");
         case 7:
-            return Move(main, ID_SYNC_STEP_FORWARD, "+00011");
+            return Move(main, ID_SYNC_STEP_FORWARD, 11);
         default:
             return Close(main);
         }
     }
 
-    void Move(CMainFrame* main, UINT command, const char* awaited) {
+    void Move(CMainFrame* main, UINT command, long awaited) {
         m_awaited = awaited;
         m_movedAt = Elapsed();
         main->SendMessage(WM_COMMAND, command);
     }
 
     int m_phase = 0;
-    CString m_awaited;
+    long m_awaited = 0;
     double m_movedAt = 0.0;
 };
 
