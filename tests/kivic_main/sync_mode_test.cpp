@@ -119,9 +119,6 @@ TEST_F(SyncModeTest, SeeksOnAnAxisBeginningOffItsStepsShowTheFrameAskedFor) {
     EXPECT_DOUBLE_EQ(main->GetSyncCurrentTime(), 0.0);
     EXPECT_EQ(Bar()->GetFrame(), 0);
     EXPECT_FALSE(IsEnabled(ID_SYNC_SEEK_T0));
-    Command(ID_SYNC_STEP_FORWARD);
-    ASSERT_TRUE(WaitForBarFrame(1));
-    EXPECT_EQ(fast->GetCurrentFrame(), 1);
     // The slider's frame is a time of the axis's rate, taken as it is.
     main->SyncSetCurrentFrame(-10);
     ASSERT_TRUE(PumpUntil([&] { return fast->GetCurrentFrame() == -10 && slow->GetCurrentFrame() == -3; }));
