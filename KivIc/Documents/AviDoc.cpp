@@ -94,6 +94,10 @@ void CAviDoc::ReportFrameFailure(long frame, CException* e) {
     text.Format("Can't read frame %ld of %s\n%s", frame, GetFullPath().GetString(),
                 DescribeFailure(e).GetString());
     e->Delete();
+    if (text == m_strToldFrameFailure)
+        return;
+    // Noted before the box shows: what runs while it is up may ask for the frame again.
+    m_strToldFrameFailure = text;
     AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
 }
 
@@ -283,6 +287,7 @@ BOOL CAviDoc::ShowFrameBlock(const void* block, size_t size) {
     if (bitmap == nullptr)
         return FALSE;
     ReplaceFrameBitmap(bitmap);
+    m_strToldFrameFailure.Empty();
     return TRUE;
 }
 

@@ -64,8 +64,9 @@ protected:
     // it last: the message box lets other work of the GUI thread run.
     void ReportFailure(CException* e);
     // Tells the user that the frame could not be made, of which file, and why; deletes the exception.
-    // A playing document stops first. Call it last: the message box lets other work of the GUI thread
-    // run.
+    // A playing document stops first. The same failure is told once until a frame is shown again: the
+    // open, the views and synchronised playback may each ask for the frame that failed. Call it last:
+    // the message box lets other work of the GUI thread run.
     void ReportFrameFailure(long frame, CException* e);
     // The exception's description ("unknown failure" when it has none).
     static CString DescribeFailure(CException* e);
@@ -84,4 +85,8 @@ protected:
 
     std::unique_ptr<IAVIFilter> m_pAviFilter;
     BOOL m_bAviFilterCreated = FALSE;
+
+private:
+    // The frame failure told last; empty once a frame is shown.
+    CString m_strToldFrameFailure;
 };

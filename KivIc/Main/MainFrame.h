@@ -99,6 +99,7 @@ public:
     double GetSyncBeginTime() const override { return m_dSyncBegin.load(); }
     double GetSyncEndTime() const override { return m_dSyncEnd.load(); }
     double GetSyncCurrentTime() const override { return m_dSyncCurrent.load(); }
+    double GetSyncOriginTime() const override { return m_dSyncOrigin.load(); }
     double GetSyncStepTime() const override { return m_dSyncStep.load(); }
     BOOL IsSyncLoop() const override { return m_bSyncLoop.load(); }
     PlaySpeedWord GetSyncPlaySpeedWord() const override { return m_dwSyncPlaySpeed.load(); }
@@ -106,7 +107,7 @@ public:
     int GetSyncDocumentCount() const override;
     IPlayDocument* GetSyncDocument(int index) const override;
     void SetSyncPlaying(BOOL bPlaying) override { m_bSyncPlaying = bPlaying ? TRUE : FALSE; }
-    // Stores the time and shows its frame on the control bar.
+    // Stores the time (StoreSyncTime) and shows its frame on the control bar.
     void SetSyncTime(double seconds) override;
     void StopSyncPlay() override;
 
@@ -172,8 +173,13 @@ private:
     void LeaveSyncMode();
     void StopDocumentsPlaying();
     void StartSyncPlay(int direction);
-    // Moves every synchronised document to the time, kept on the axis.
+    // Moves every synchronised document to the time, kept on the axis; steps count from it.
     void SeekSync(double seconds);
+    // Moves every synchronised document one step on (direction > 0) or back from the current time.
+    void StepSync(int direction);
+    // The current time, reached by a step or tick. One at an end of the axis (a step past it, or playing
+    // round) is where later steps count from, as a time asked for is.
+    void StoreSyncTime(double seconds);
     // After the play range changed: the current time moves into it.
     void KeepSyncTimeInRange();
     // A play-range edge from the control bar: a time on the axis in synchronised mode, otherwise the
@@ -189,6 +195,7 @@ private:
     std::atomic<double> m_dSyncBegin{0.0};
     std::atomic<double> m_dSyncEnd{0.0};
     std::atomic<double> m_dSyncCurrent{0.0};
+    std::atomic<double> m_dSyncOrigin{0.0};
     std::atomic<double> m_dSyncStep{0.0};
     std::atomic<int> m_nSyncFrameRate{0};
     std::atomic<PlaySpeedWord> m_dwSyncPlaySpeed{kDefaultSyncPlaySpeed};

@@ -59,8 +59,14 @@ void CMainFrame::SetSyncTime(double seconds) {
     if (!m_bSyncMode.load())
         return;
     // The play thread hands over times already kept to the axis.
-    m_dSyncCurrent = seconds;
+    StoreSyncTime(seconds);
     SetCtrlBarFrame(SyncFrameAt(seconds));
+}
+
+void CMainFrame::StoreSyncTime(double seconds) {
+    if (seconds == m_dSyncBegin.load() || seconds == m_dSyncEnd.load())
+        m_dSyncOrigin = seconds;
+    m_dSyncCurrent = seconds;
 }
 
 // --- Switching the mode -----------------------------------------------------------------------------
@@ -198,11 +204,18 @@ BOOL CMainFrame::CanSyncMove() const {
     return m_bSyncMode.load() && m_nSyncFrameRate.load() > 0 && !m_bSyncPlaying.load();
 }
 
-// The one place a requested time is kept to the axis. It is taken as it is otherwise: a time between two
-// grid points (T0, a slider frame on an axis that begins off its own grid) shows the frame asked for.
+// The one place a requested time is kept to the axis. It is taken as it is otherwise: T0 or a slider frame
+// on an axis that begins off its own frames shows the frame asked for, and steps go on from there.
 void CMainFrame::SeekSync(double seconds) {
     const double t = GetSyncAxis().Clamp(seconds);
+    m_dSyncOrigin = t;
     m_dSyncCurrent = t;
+    PostSyncStep(t);
+}
+
+void CMainFrame::StepSync(int direction) {
+    const double t = GetSyncAxis().StepFrom(m_dSyncCurrent.load(), m_dSyncOrigin.load(), direction);
+    StoreSyncTime(t);
     PostSyncStep(t);
 }
 
@@ -213,11 +226,11 @@ void CMainFrame::KeepSyncTimeInRange() {
 }
 
 void CMainFrame::OnSyncStepBack() {
-    SeekSync(GetSyncAxis().StepFrom(m_dSyncCurrent.load(), -1));
+    StepSync(-1);
 }
 
 void CMainFrame::OnSyncStepForward() {
-    SeekSync(GetSyncAxis().StepFrom(m_dSyncCurrent.load(), 1));
+    StepSync(1);
 }
 
 void CMainFrame::OnSyncSeekBegin() {

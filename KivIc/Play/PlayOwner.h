@@ -43,6 +43,8 @@ public:
     virtual double GetSyncBeginTime() const = 0;
     virtual double GetSyncEndTime() const = 0;
     virtual double GetSyncCurrentTime() const = 0;
+    // The time last asked for, from which steps and ticks count whole steps.
+    virtual double GetSyncOriginTime() const = 0;
     // Signed: negative while playing backward.
     virtual double GetSyncStepTime() const = 0;
     virtual BOOL IsSyncLoop() const = 0;

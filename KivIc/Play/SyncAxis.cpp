@@ -3,25 +3,45 @@
 #include <algorithm>
 #include <cmath>
 
+namespace {
+
+// Kept within what a step count can hold, so a time far off the axis still ends sensibly.
+constexpr double kMostSteps = 1e15;
+
+// The steps from origin to a time, as a real number.
+double StepsTo(double seconds, double origin, double step) {
+    return std::clamp((seconds - origin) / step, -kMostSteps, kMostSteps);
+}
+
+} // namespace
+
 long FrameAtTime(double seconds, double rate) {
     return static_cast<long>(std::floor(seconds * rate + kFrameMargin));
 }
 
-long long SyncStepIndex(double seconds, double begin, double step, int direction) {
-    if (!(step > 0.0) || !std::isfinite(seconds))
-        return 0;
-    // Kept within what a grid index can hold, so a time far off the axis still clamps sensibly.
-    const double position = std::clamp((seconds - begin) / step, -1e15, 1e15);
-    if (direction > 0)
-        return static_cast<long long>(std::floor(position + kFrameMargin)) + 1;
-    return static_cast<long long>(std::ceil(position - kFrameMargin)) - 1;
-}
-
-long long SyncLastGridIndex(double begin, double end, double step) {
-    if (!(step > 0.0) || !(end >= begin))
-        return 0;
-    const double index = std::min((end - begin) / step + kFrameMargin, 1e15);
-    return static_cast<long long>(std::floor(index));
+double SyncStep(double seconds, double origin, double begin, double end, double step, int direction,
+                bool* pastEnd) {
+    if (pastEnd != nullptr)
+        *pastEnd = false;
+    if (!(step > 0.0) || !std::isfinite(step) || !std::isfinite(seconds) || !std::isfinite(origin))
+        return seconds;
+    end = std::max(begin, end);
+    // A time between two whole steps (none that steps reach) goes to the neighbour in that direction.
+    const double position = StepsTo(seconds, origin, step);
+    long long index = 0;
+    bool passed = false;
+    if (direction > 0) {
+        index = static_cast<long long>(std::floor(position + kFrameMargin)) + 1;
+        passed = index > static_cast<long long>(std::floor(StepsTo(end, origin, step) + kFrameMargin));
+    } else {
+        index = static_cast<long long>(std::ceil(position - kFrameMargin)) - 1;
+        passed = index < static_cast<long long>(std::ceil(StepsTo(begin, origin, step) - kFrameMargin));
+    }
+    if (pastEnd != nullptr)
+        *pastEnd = passed;
+    if (passed)
+        return direction > 0 ? end : begin;
+    return origin + static_cast<double>(index) * step;
 }
 
 SyncAxis SyncAxis::FromSources(const std::vector<SyncSource>& sources) {
@@ -51,10 +71,6 @@ SyncAxis SyncAxis::FromSources(const std::vector<SyncSource>& sources) {
     return axis;
 }
 
-long long SyncAxis::LastIndex() const {
-    return SyncLastGridIndex(begin, end, step);
-}
-
 double SyncAxis::Clamp(double seconds) const {
     if (!IsValid())
         return seconds;
@@ -63,14 +79,8 @@ double SyncAxis::Clamp(double seconds) const {
     return std::clamp(seconds, begin, end);
 }
 
-double SyncAxis::StepFrom(double seconds, int direction) const {
+double SyncAxis::StepFrom(double seconds, double origin, int direction) const {
     if (!IsValid())
         return seconds;
-    const long long index = SyncStepIndex(seconds, begin, step, direction);
-    // Past either end the time stays at that end: a step never goes the other way.
-    if (index < 0)
-        return begin;
-    if (index > LastIndex())
-        return Clamp(seconds);
-    return TimeAt(index);
+    return SyncStep(seconds, origin, begin, end, step, direction);
 }

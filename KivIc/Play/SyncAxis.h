@@ -1,7 +1,9 @@
-// The common time axis of synchronised playback: stepping and playing move on a grid of begin + k x
-// step, a time the user asks for is taken as it is (kept to the axis), and the frame a time shows at a
-// rate. Frames are floor(t x rate) with a small margin, so a time computed
-// as k / rate never shows frame k - 1 through rounding, and a time just before 0 shows frame -1.
+// The common time axis of synchronised playback: its range and rate from the documents, steps of one
+// frame of the fastest document, and the frame a time shows at a rate. A time the user asks for is taken
+// as it is (kept to the axis), and a step or play tick moves by exactly one step from the current time.
+// Steps are counted from the time last asked for (the origin) rather than added up, so that many of them
+// never gather rounding. Frames are floor(t x rate) with a small margin, so a time computed as k / rate
+// never shows frame k - 1 through rounding, and a time just before 0 shows frame -1.
 #pragma once
 
 #include <vector>
@@ -11,6 +13,12 @@ constexpr double kFrameMargin = 1e-9;
 
 // The frame at a time: floor(seconds x rate + margin).
 long FrameAtTime(double seconds, double rate);
+
+// The time one step from a time that lies a whole number k of steps from origin: origin + (k + 1) x step
+// (direction > 0) or origin + (k - 1) x step. A step that would leave [begin, end] gives the end it
+// passed and sets *pastEnd (when given). Without a step (not positive, or not finite) the time stays.
+double SyncStep(double seconds, double origin, double begin, double end, double step, int direction,
+                bool* pastEnd = nullptr);
 
 // The range and rate of one synchronised document.
 struct SyncSource {
@@ -30,18 +38,8 @@ struct SyncAxis {
 
     static SyncAxis FromSources(const std::vector<SyncSource>& sources);
 
-    // The index of the last grid point not after the end.
-    long long LastIndex() const;
-    double TimeAt(long long index) const { return begin + static_cast<double>(index) * step; }
     // The time kept to [begin, end]; no time at all is the begin.
     double Clamp(double seconds) const;
-    // The grid point one step from the time (direction > 0 later, else earlier), kept to the grid.
-    double StepFrom(double seconds, int direction) const;
+    // SyncStep on this axis.
+    double StepFrom(double seconds, double origin, int direction) const;
 };
-
-// The index of the grid point one step from a time on an axis given by its begin and (unsigned) step:
-// the first one after it (direction > 0) or the last one before it. A time already on the grid moves
-// by exactly one point; a time between two points goes to the neighbour in that direction.
-long long SyncStepIndex(double seconds, double begin, double step, int direction);
-// The index of the last grid point not after end.
-long long SyncLastGridIndex(double begin, double end, double step);

@@ -19,38 +19,27 @@ PlayEvent CSyncPlayThread::OnTick(int& stop) {
         stop = 1;
         return PlayEvent("Handler", EVT_TICK);
     }
-    // The next time is the neighbouring point of the axis's grid (begin + k x step), never the current
-    // time plus the step: sums would drift off the grid and show the frame before the wanted one, and a
-    // time the user asked for between two points would skip or repeat one.
+    // One step from the current time, counted from the time last asked for (see SyncAxis.h).
     const double step = m_mainFrame->GetSyncStepTime();
-    const double begin = m_mainFrame->GetSyncBeginTime();
     const double current = m_mainFrame->GetSyncCurrentTime();
     const double size = std::fabs(step);
     if (!(size > 0.0) || !std::isfinite(size)) {
         stop = 1;
         return PlayEvent("Handler", EVT_TICK, 0, 0, current);
     }
+    const double begin = m_mainFrame->GetSyncBeginTime();
     const double end = m_mainFrame->GetSyncEndTime();
-    const long long last = SyncLastGridIndex(begin, end, size);
-    long long index = SyncStepIndex(current, begin, size, step > 0 ? 1 : -1);
-    if (step > 0) {
-        if (index > last) {
-            if (m_mainFrame->IsSyncLoop())
-                index = 0;
-            else
-                stop = 1;
-        }
-    } else if (index < 0) {
+    const int direction = step > 0 ? 1 : -1;
+    bool pastEnd = false;
+    // The tick that stops shows the end it stopped at, never the time past it: the recordings keep to
+    // their own ranges only, and the bar would show a frame outside the play range.
+    double next = SyncStep(current, m_mainFrame->GetSyncOriginTime(), begin, end, size, direction, &pastEnd);
+    if (pastEnd) {
         if (m_mainFrame->IsSyncLoop())
-            index = last;
+            next = direction > 0 ? begin : std::max(begin, end);
         else
             stop = 1;
     }
-    double next = begin + static_cast<double>(index) * size;
-    // The tick that stops shows the end it stopped at, never the time past it: the recordings keep to
-    // their own ranges only, and the bar would show a frame outside the play range.
-    if (stop)
-        next = std::clamp(next, begin, std::max(begin, end));
     m_nextTime = next;
     return PlayEvent("Handler", EVT_TICK, 0, 0, next);
 }

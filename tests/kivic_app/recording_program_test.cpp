@@ -8,8 +8,9 @@
 // Reload and sees the chroma field show the recording's own chroma again, zooms out in a maximised
 // window with nothing of the larger picture left around the smaller one, plays the
 // recording, closes every window (the control bar then speaks for none) and closes the program. A
-// recording whose frames cannot all be read, played together with -SPlay and -SLPlay, shows its failure
-// once, stops and lets the program close, naming the file and frame. A recording whose frame numbers
+// recording whose frames cannot all be read and a movie none of whose frames can, played together with
+// -SPlay and -SLPlay, tell each failing frame once, stop and let the program close, naming the file and
+// frame. A recording whose frame numbers
 // leave the 32-bit range, a movie whose frames no picture can be and a picture file that holds none
 // are refused, each named with its reason in a message box (screenshot), and leave no window, while a
 // movie whose copy stopped halfway opens with the frames it holds after one notice that names it and
@@ -61,6 +62,7 @@
 #include "platform/win32/command_line.h"
 #include "tests/support/program_probe.h"
 #include "tests/support/program_shot.h"
+#include "tools/aviblocks/aviblocks_riff.h"
 #include "tools/cm8gen/cm8_writer.h"
 #include "vfw/movie_writer.h"
 
@@ -491,6 +493,21 @@ private:
     QMenu* m_gainMenu = nullptr;
 };
 
+// Types the text into a field of the control bar and presses Enter, as the user does.
+void Type(CMainFrame* main, UINT id, const char* text) {
+    auto* edit = qobject_cast<QLineEdit*>(main->GetCtrlBar()->GetDlgItem(static_cast<int>(id))->GetWidget());
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClicks(edit, text);
+    QTest::keyClick(edit, Qt::Key_Return);
+}
+
+CString FieldText(CMainFrame* main, UINT id) {
+    CString text;
+    main->GetCtrlBar()->GetDlgItemText(static_cast<int>(id), text);
+    return text;
+}
+
 // Watches synchronised playback of a recording that cannot read its frames: it must stop by itself.
 class DamagedProbe : public ProgramProbe {
 public:
@@ -522,6 +539,88 @@ private:
 
     std::string m_shotName;
     double m_stoppedAt = -1.0;
+};
+
+// Stops synchronised playback of two recordings, goes to T0 and steps forward, then types a frame number
+// and steps on, noting after each move the frame field and the frame each picture shows.
+class StepProbe : public ProgramProbe {
+public:
+    explicit StepProbe(CWqLinkApp& app) : ProgramProbe(app) {}
+
+    struct Shown {
+        CString field;
+        std::optional<long> fast;
+        std::optional<long> slow;
+    };
+    std::vector<Shown> steps;
+
+private:
+    void Tick() override {
+        CMainFrame* main = m_app.GetMainFrame();
+        if (main == nullptr)
+            return;
+        if (m_phase == 0) { // -SPlay plays; Stop, then T0
+            if (!main->IsSyncPlaying() && Elapsed() < 15.0)
+                return;
+            main->SendMessage(WM_COMMAND, ID_SYNC_STOP);
+            m_phase = 1;
+            return;
+        }
+        if (m_phase == 1) {
+            if (main->IsSyncPlaying())
+                return;
+            m_phase = 2;
+            return Move(main, ID_SYNC_SEEK_T0, 0);
+        }
+        CVesloDoc* fast = nullptr;
+        CVesloDoc* slow = nullptr;
+        for (POSITION pos = m_app.GetFirstDocTemplatePosition(); pos != nullptr;) {
+            CDocTemplate* docTemplate = m_app.GetNextDocTemplate(pos);
+            for (POSITION d = docTemplate->GetFirstDocPosition(); d != nullptr;) {
+                auto* doc = static_cast<CVesloDoc*>(docTemplate->GetNextDoc(d));
+                (doc->GetFrameRate() == 1000 ? fast : slow) = doc;
+            }
+        }
+        if (fast == nullptr || slow == nullptr) {
+            Fail("the two recordings did not open");
+            return Close(main);
+        }
+        // Each move is taken once the field and the faster recording are at the frame it should reach (the
+        // field shows a typed number at once, the recording once it has moved), or after 3 s without.
+        CString awaited;
+        awaited.Format("%+06ld", m_awaited);
+        if ((FieldText(main, IDC_CTRL_FRAME) != awaited || fast->GetCurrentFrame() != m_awaited) &&
+            Elapsed() < m_movedAt + 3.0)
+            return;
+        steps.push_back({FieldText(main, IDC_CTRL_FRAME), ShownFrameNumber(fast), ShownFrameNumber(slow)});
+        switch (m_phase++) {
+        case 2: // T0, then four steps
+        case 3:
+        case 4:
+        case 5:
+            return Move(main, ID_SYNC_STEP_FORWARD, m_phase - 2);
+        case 6: // a frame number typed into the field, then a step
+            KeepScreenshot(main->GetWidget(),
+                           "kivic_sync_steps_" + QGuiApplication::platformName().toStdString() + ".png");
+            m_awaited = 10;
+            m_movedAt = Elapsed();
+            return Type(main, IDC_CTRL_FRAME, "10");
+        case 7:
+            return Move(main, ID_SYNC_STEP_FORWARD, 11);
+        default:
+            return Close(main);
+        }
+    }
+
+    void Move(CMainFrame* main, UINT command, long awaited) {
+        m_awaited = awaited;
+        m_movedAt = Elapsed();
+        main->SendMessage(WM_COMMAND, command);
+    }
+
+    int m_phase = 0;
+    long m_awaited = 0;
+    double m_movedAt = 0.0;
 };
 
 // Once every recording named has a picture: tiles the windows, takes the screenshot and each one's
@@ -609,15 +708,6 @@ private:
                 f(static_cast<CVesloDoc*>(docTemplate->GetNextDoc(d)));
         }
     }
-    // Types the text into a field of the control bar and presses Enter, as the user does.
-    static void Type(CMainFrame* main, UINT id, const char* text) {
-        auto* edit =
-            qobject_cast<QLineEdit*>(main->GetCtrlBar()->GetDlgItem(static_cast<int>(id))->GetWidget());
-        edit->setFocus();
-        edit->selectAll();
-        QTest::keyClicks(edit, text);
-        QTest::keyClick(edit, Qt::Key_Return);
-    }
     void OpenWindowMenu(CMainFrame* main) {
         auto* window = qobject_cast<QMainWindow*>(main->GetWidget());
         for (QAction* action : window->menuBar()->actions()) {
@@ -629,12 +719,6 @@ private:
         const QRect place = window->menuBar()->actionGeometry(m_windowMenu->menuAction());
         m_windowMenu->popup(window->menuBar()->mapToGlobal(place.bottomLeft()));
     }
-    static CString FieldText(CMainFrame* main, UINT id) {
-        CString text;
-        main->GetCtrlBar()->GetDlgItemText(static_cast<int>(id), text);
-        return text;
-    }
-
     void Tick() override {
         CMainFrame* main = m_app.GetMainFrame();
         if (main == nullptr)
@@ -1036,7 +1120,7 @@ TEST(KivIcRecordingProgram, OpensEveryKindTunesFromTheImageMenuAndPlays) {
     unsetenv("KIVIC_BREMFC_PARAM");
 }
 
-TEST(KivIcRecordingProgram, ARecordingThatCannotBeReadStopsSynchronisedPlaybackWithOneMessage) {
+TEST(KivIcRecordingProgram, RecordingsThatCannotBeReadStopSynchronisedPlaybackTellingEachFrameOnce) {
     TempDir dir;
     std::string error;
     ASSERT_TRUE(SetUpProgram(dir, &error)) << error;
@@ -1050,17 +1134,36 @@ TEST(KivIcRecordingProgram, ARecordingThatCannotBeReadStopsSynchronisedPlaybackW
     rec.rate = 100;
     const std::string raw = dir.Path("cut.cm8");
     ASSERT_TRUE(cm8::WriteRecording(raw, rec, error)) << error;
+    // A recording-system movie none of whose frames decodes: the first one already fails.
+    aviblocks::AviDescription damaged;
+    damaged.width = 64;
+    damaged.height = 48;
+    damaged.samples.assign(4, std::string(300, '\x5A'));
+    const std::string movie = dir.Path("damaged.avi");
+    ASSERT_TRUE(aviblocks::WriteAviFile(movie, damaged, nullptr, &error)) << error;
     // Not the folder a test before left behind, which may be gone.
     std::filesystem::current_path(std::filesystem::path(raw).parent_path());
 
     AfxEnsureQtApp();
-    for (const char* option : {"-SPlay", "-SLPlay"}) {
-        SCOPED_TRACE(option);
+    // Each failing frame is told once: the movie's first frame fails as it opens and again as the
+    // recordings go to the axis's begin, and playing fails on the next one.
+    const struct {
+        std::string path;
+        std::string name;
+        const char* option;
+        std::vector<long> failing;
+    } runs[] = {{raw, "damaged", "-SPlay", {3}},
+                {raw, "damaged", "-SLPlay", {3}},
+                {movie, "damaged_avi", "-SPlay", {0, 1}},
+                {movie, "damaged_avi", "-SLPlay", {0, 1}}};
+    for (const auto& run : runs) {
+        const char* option = run.option;
+        SCOPED_TRACE(run.name + option);
         MessageBoxRecorder boxes;
-        SetCommandLineArgs({"KivIc", raw, option});
+        SetCommandLineArgs({"KivIc", run.path, option});
         {
             CWqLinkApp app;
-            DamagedProbe probe(app, std::string("kivic_damaged") + option + "_" +
+            DamagedProbe probe(app, "kivic_" + run.name + option + "_" +
                                         QGuiApplication::platformName().toStdString() + ".png");
             QTimer::singleShot(0, [&probe] { probe.Start(50); });
             app.Run();
@@ -1068,13 +1171,68 @@ TEST(KivIcRecordingProgram, ARecordingThatCannotBeReadStopsSynchronisedPlaybackW
                 ADD_FAILURE() << failure;
             EXPECT_TRUE(probe.played) << "synchronised playback did not start";
             EXPECT_TRUE(probe.stopped) << "synchronised playback went on past the frames it cannot read";
-            std::printf("REPORT %s: %zu message(s); screenshot %s\n", option, boxes.texts.size(),
-                        probe.shot.c_str());
+            std::printf("REPORT %s%s: %zu message(s); screenshot %s\n", run.name.c_str(), option,
+                        boxes.texts.size(), probe.shot.c_str());
         }
-        ASSERT_EQ(boxes.texts.size(), 1u)
-            << (boxes.texts.empty() ? "" : boxes.texts.front() + " / " + boxes.texts.back());
-        EXPECT_EQ(boxes.texts[0].rfind("Can't read frame 3 of " + raw + "\n", 0), 0u) << boxes.texts[0];
+        std::vector<std::string> told;
+        for (const std::string& text : boxes.texts)
+            told.push_back(text.substr(0, text.find('\n')));
+        std::vector<std::string> expected;
+        for (long frame : run.failing)
+            expected.push_back("Can't read frame " + std::to_string(frame) + " of " + run.path);
+        EXPECT_EQ(told, expected);
     }
+    unsetenv("KIVIC_REGISTRY");
+    unsetenv("KIVIC_BREMFC_PARAM");
+}
+
+// 1000 frames per second from frame -200 with 300 from frame -100: the axis begins at -1/3 s, between two
+// of its steps of 1 ms from T0. A step moves by exactly one step from where T0 or a typed frame put it.
+TEST(KivIcRecordingProgram, SynchronisedStepsGoOneFrameOnFromT0AndATypedFrame) {
+    TempDir dir;
+    std::string error;
+    ASSERT_TRUE(SetUpProgram(dir, &error)) << error;
+    cm8::Recording rec;
+    rec.width = 160;
+    rec.height = 80;
+    rec.frames = 1200;
+    rec.begin = -200;
+    rec.rate = 1000;
+    ASSERT_TRUE(cm8::WriteRecording(dir.Path("fast.cm8"), rec, error)) << error;
+    rec.frames = 400;
+    rec.begin = -100;
+    rec.rate = 300;
+    ASSERT_TRUE(cm8::WriteRecording(dir.Path("slow.cm8"), rec, error)) << error;
+    std::filesystem::current_path(dir.Path(""));
+
+    AfxEnsureQtApp();
+    MessageBoxRecorder boxes;
+    SetCommandLineArgs({"KivIc", "fast.cm8", "slow.cm8", "-SPlay"});
+    CWqLinkApp app;
+    StepProbe probe(app);
+    QTimer::singleShot(0, [&probe] { probe.Start(50); });
+    app.Run();
+
+    for (const std::string& failure : probe.failures)
+        ADD_FAILURE() << failure;
+    EXPECT_TRUE(boxes.texts.empty()) << boxes.texts.front();
+    // T0 and four steps (the slower picture changes at 1/300 s), 10 typed and a step.
+    const struct {
+        const char* field;
+        long fast;
+        long slow;
+    } expected[] = {{"+00000", 0, 0}, {"+00001", 1, 0},  {"+00002", 2, 0}, {"+00003", 3, 0},
+                    {"+00004", 4, 1}, {"+00010", 10, 3}, {"+00011", 11, 3}};
+    ASSERT_EQ(probe.steps.size(), std::size(expected));
+    for (std::size_t i = 0; i < probe.steps.size(); ++i) {
+        const StepProbe::Shown& shown = probe.steps[i];
+        std::printf("REPORT move %zu: field %s, pictures %ld and %ld\n", i, shown.field.GetString(),
+                    shown.fast.value_or(-999), shown.slow.value_or(-999));
+        EXPECT_STREQ(shown.field, expected[i].field) << "move " << i;
+        EXPECT_EQ(shown.fast, std::optional<long>(expected[i].fast)) << "move " << i;
+        EXPECT_EQ(shown.slow, std::optional<long>(expected[i].slow)) << "move " << i;
+    }
+    std::printf("REPORT screenshot %s\n", probe.shot.c_str());
     unsetenv("KIVIC_REGISTRY");
     unsetenv("KIVIC_BREMFC_PARAM");
 }

@@ -1,4 +1,4 @@
-// The common time axis: its range and rate from the documents, its grid, and frames of times.
+// The common time axis: its range and rate from the documents, steps on it, and frames of times.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -15,7 +15,6 @@ TEST(SyncAxis, SpansEveryDocumentAtTheFastestRate) {
     EXPECT_EQ(axis.rate, 1000);
     EXPECT_DOUBLE_EQ(axis.step, 0.001);
     EXPECT_EQ(FrameAtTime(axis.end, axis.rate), 1198);
-    EXPECT_EQ(axis.LastIndex(), 1198);
 }
 
 TEST(SyncAxis, DocumentsWithoutARateDoNotCount) {
@@ -38,9 +37,9 @@ TEST(SyncAxis, RequestedTimesStayAsTheyAreWithinTheAxis) {
     EXPECT_DOUBLE_EQ(axis.Clamp(std::nan("")), -0.1);
 }
 
-// An axis beginning off its own grid: 1000 fps from frame -200 with 300 fps from frame -100 begins at
-// -1/3 s, so 0 s and frame / 1000 lie between two grid points.
-TEST(SyncAxis, StepsGoToTheNeighbouringGridPoint) {
+// An axis beginning off its steps from T0: 1000 fps from frame -200 with 300 fps from frame -100 begins
+// at -1/3 s. A step goes one step from the time asked for, whatever the begin.
+TEST(SyncAxis, AStepMovesExactlyOneStepFromTheTimeAskedFor) {
     const SyncAxis axis = SyncAxis::FromSources({{-200, 999, 1000}, {-100, 299, 300}});
     ASSERT_DOUBLE_EQ(axis.begin, -100.0 / 300.0);
     const struct {
@@ -48,31 +47,30 @@ TEST(SyncAxis, StepsGoToTheNeighbouringGridPoint) {
         int direction;
         long frame; // at 1000 fps
     } cases[] = {
-        {0.0, -1, -1},
-        {0.0, 1, 0},
-        {-0.010, -1, -11},
-        {-0.010, 1, -10},
-        {axis.TimeAt(5), 1, -328},
-        {axis.TimeAt(5), -1, -330},
-        {axis.begin, -1, -334},
-        {axis.end, -1, 998},
-        {axis.end, 1, 999},
+        {0.0, 1, 1},     {0.0, -1, -1},         {-0.010, -1, -11},
+        {-0.010, 1, -9}, {axis.begin, 1, -333}, {axis.end, -1, 998},
     };
     for (const auto& c : cases) {
-        const double t = axis.StepFrom(c.from, c.direction);
+        bool pastEnd = true;
+        const double t = SyncStep(c.from, c.from, axis.begin, axis.end, axis.step, c.direction, &pastEnd);
         EXPECT_EQ(FrameAtTime(t, 1000), c.frame) << c.from << " " << c.direction;
-        EXPECT_EQ(FrameAtTime(axis.StepFrom(t, c.direction), 1000) - c.frame,
-                  t == axis.begin || t == axis.end ? 0 : c.direction)
+        EXPECT_FALSE(pastEnd) << c.from << " " << c.direction;
+        // The next one counts from the same time.
+        EXPECT_EQ(FrameAtTime(axis.StepFrom(t, c.from, c.direction), 1000), c.frame + c.direction)
             << c.from << " " << c.direction;
+    }
+    // A step past an end gives that end.
+    for (const double from : {axis.begin, axis.begin + axis.step / 2, axis.end, axis.end - axis.step / 2}) {
+        const int direction = from < 0.0 ? -1 : 1;
+        bool pastEnd = false;
+        EXPECT_EQ(SyncStep(from, from, axis.begin, axis.end, axis.step, direction, &pastEnd),
+                  direction < 0 ? axis.begin : axis.end)
+            << from;
+        EXPECT_TRUE(pastEnd) << from;
     }
 }
 
 TEST(SyncAxis, FramesOfTimesRoundDownWithAMargin) {
-    for (int rate : {25, 50, 100, 500, 1000}) {
-        const SyncAxis axis = SyncAxis::FromSources({{0, 10000, rate}});
-        for (long long k = 0; k <= 10000; ++k)
-            ASSERT_EQ(FrameAtTime(axis.TimeAt(k), rate), k) << "rate " << rate;
-    }
     EXPECT_EQ(FrameAtTime(-0.0001, 1000), -1);
     EXPECT_EQ(FrameAtTime(-0.001, 1000), -1);
     EXPECT_EQ(FrameAtTime(-0.0011, 1000), -2);

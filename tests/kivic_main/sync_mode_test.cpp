@@ -1,4 +1,4 @@
-// Synchronised playback: the axis from the open recordings, frames on the grid, renumbered commands,
+// Synchronised playback: the axis from the open recordings, frames of its times, renumbered commands,
 // the mode's switching rules, playing and seeking on the common axis.
 #include <gtest/gtest.h>
 
@@ -105,8 +105,9 @@ TEST_F(SyncModeTest, FramesBeforeTriggerAreNegative) {
     EXPECT_LT(main->GetSyncCurrentTime(), 0.0);
 }
 
-// 1000 fps from frame -200 with 300 fps from frame -100: the axis begins at -1/3 s, off its own grid.
-TEST_F(SyncModeTest, SeeksOnAnAxisBeginningOffItsGridShowTheFrameAskedFor) {
+// 1000 fps from frame -200 with 300 fps from frame -100: the axis begins at -1/3 s, between two of its
+// steps from T0.
+TEST_F(SyncModeTest, SeeksOnAnAxisBeginningOffItsStepsShowTheFrameAskedFor) {
     CGenRecordingDoc* fast = Open("begin=-200,end=999,rate=1000");
     CGenRecordingDoc* slow = Open("begin=-100,end=299,rate=300");
     ASSERT_NE(fast, nullptr);
@@ -122,7 +123,7 @@ TEST_F(SyncModeTest, SeeksOnAnAxisBeginningOffItsGridShowTheFrameAskedFor) {
     main->SyncSetCurrentFrame(-10);
     ASSERT_TRUE(PumpUntil([&] { return fast->GetCurrentFrame() == -10 && slow->GetCurrentFrame() == -3; }));
     EXPECT_EQ(Bar()->GetFrame(), -10);
-    // Stepping goes back onto the grid, one frame of the fast recording at a time.
+    // Steps go on from there, one frame of the fast recording at a time.
     Command(ID_SYNC_STEP_BACK);
     ASSERT_TRUE(WaitForBarFrame(-11));
     EXPECT_EQ(fast->GetCurrentFrame(), -11);

@@ -117,6 +117,7 @@ public:
             throw std::runtime_error("cannot read the time");
         return current;
     }
+    double GetSyncOriginTime() const override { return origin; }
     double GetSyncStepTime() const override { return step; }
     BOOL IsSyncLoop() const override { return loop; }
     PlaySpeedWord GetSyncPlaySpeedWord() const override { return rate; }
@@ -147,7 +148,7 @@ public:
     void RemoveSyncDocument(const IPlayDocument* doc) override { std::erase(documents, doc); }
     void RemapMenuCommands() override {}
 
-    std::atomic<double> begin{0.0}, end{1.0}, current{0.0}, step{0.1};
+    std::atomic<double> begin{0.0}, end{1.0}, current{0.0}, origin{0.0}, step{0.1};
     std::atomic<BOOL> loop{FALSE};
     std::atomic<BOOL> playing{FALSE};
     std::atomic<PlaySpeedWord> rate{0xC0001};

@@ -95,6 +95,7 @@ TEST_F(SyncPlayTest, PlayingBackToTheBeginStopsAtTheBegin) {
     frame.begin = 0.05;
     frame.end = 2.0;
     frame.current = 0.25;
+    frame.origin = 0.25;
     frame.step = -0.1;
     frame.rate = MakePlaySpeedWord(24);
     auto thread = Make();
