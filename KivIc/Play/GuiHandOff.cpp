@@ -6,6 +6,7 @@
 #include <deque>
 #include <exception>
 #include <mutex>
+#include <utility>
 
 #include <QMetaObject>
 #include <QObject>
@@ -118,8 +119,10 @@ BOOL CGuiHandOff::Call(std::function<void()> work, HANDLE quit) {
     const DWORD count = quit != nullptr ? 2 : 1;
     const DWORD result = WaitForMultipleObjects(count, handles, FALSE, INFINITE);
     if (result == WAIT_OBJECT_0) {
-        if (call->error)
-            std::rethrow_exception(call->error);
+        // Taken out of the call, so that the exception ends on this thread whichever thread lets go of
+        // the call last: its references are counted where the thread checker cannot see them.
+        if (std::exception_ptr error = std::exchange(call->error, nullptr))
+            std::rethrow_exception(error);
         return TRUE;
     }
     // Quit (or a failed wait): a call still queued is dropped; one already running on the GUI thread
