@@ -32,26 +32,30 @@
 namespace {
 
 constexpr int kWidth = 512, kHeight = 480, kFrames = 300;
+// The large frames whose conversion shows what the workers hold in memory (BM_LargeBmp).
+constexpr int kLargeSide = 2048;
 constexpr DWORD kMjpg = mmioFOURCC('M', 'J', 'P', 'G');
 constexpr DWORD kDib = mmioFOURCC('D', 'I', 'B', ' ');
 
 // The recording, the dump and the settings record, made once.
 struct Inputs {
+    int width = 0;
+    int height = 0;
     std::string folder;
     std::string recording;
     std::string dump;
     std::vector<BYTE> record;
 
-    Inputs() {
-        folder =
-            (std::filesystem::temp_directory_path() / ("kivic_bench_conversion_" + std::to_string(getpid())))
-                .string();
+    Inputs(int w, int h) : width(w), height(h) {
+        folder = (std::filesystem::temp_directory_path() /
+                  ("kivic_bench_conversion_" + std::to_string(getpid()) + "_" + std::to_string(w)))
+                     .string();
         std::filesystem::create_directories(folder);
         recording = folder + "/noise.cm8";
         dump = folder + "/noise.bayer";
         cm8::Recording rec;
-        rec.width = kWidth;
-        rec.height = kHeight;
+        rec.width = width;
+        rec.height = height;
         rec.frames = kFrames;
         const auto header = cm8::BuildHeader(rec);
         std::ofstream cm8file(recording, std::ios::binary);
@@ -59,12 +63,12 @@ struct Inputs {
         cm8file.write(reinterpret_cast<const char*>(header.data()),
                       static_cast<std::streamsize>(header.size()));
         std::mt19937 rng(7);
-        std::vector<std::uint8_t> picture(static_cast<std::size_t>(kWidth) * kHeight), frame(picture.size());
+        std::vector<std::uint8_t> picture(static_cast<std::size_t>(width) * height), frame(picture.size());
         for (int f = 0; f < kFrames; ++f) {
             for (auto& b : picture)
                 b = static_cast<std::uint8_t>(rng() & 0xFF);
             // The recording stores its rows interleaved; the dump as the picture is.
-            cm8::Interleave(picture.data(), frame.data(), kWidth, kHeight);
+            cm8::Interleave(picture.data(), frame.data(), width, height);
             cm8file.write(reinterpret_cast<const char*>(frame.data()),
                           static_cast<std::streamsize>(frame.size()));
             raw.write(reinterpret_cast<const char*>(picture.data()),
@@ -83,7 +87,12 @@ struct Inputs {
 };
 
 Inputs& TheInputs() {
-    static Inputs inputs;
+    static Inputs inputs(kWidth, kHeight);
+    return inputs;
+}
+
+Inputs& LargeInputs() {
+    static Inputs inputs(kLargeSide, kLargeSide);
     return inputs;
 }
 
@@ -138,8 +147,7 @@ void BM_Ffmpeg(benchmark::State& state) {
 
 enum Target { kMjpgAvi, kDibAvi, kBmpSequence };
 
-bool Convert(Target target, int workers) {
-    Inputs& in = TheInputs();
+bool Convert(Inputs& in, Target target, int workers) {
     std::unique_ptr<IFrameOutput> output;
     CAviOutput* avi = nullptr;
     std::string error;
@@ -148,8 +156,8 @@ bool Convert(Target target, int workers) {
     } else {
         AviOutputSettings s;
         s.target = in.folder + "/project.avi";
-        s.width = kWidth;
-        s.height = kHeight;
+        s.width = in.width;
+        s.height = in.height;
         s.handler = target == kMjpgAvi ? kMjpg : kDib;
         s.quality = 7500;
         s.infoText = "Rec Rate=1000\n";
@@ -162,7 +170,7 @@ bool Convert(Target target, int workers) {
     FramePoolSettings settings;
     settings.first = 0;
     settings.last = kFrames - 1;
-    settings.frameBytes = 40 + static_cast<std::size_t>(kWidth) * 3 * kHeight;
+    settings.frameBytes = 40 + static_cast<std::size_t>(in.width) * 3 * in.height;
     const FrameConverterFactory factory = RecordingConverterFactory(in.recording, in.record);
     CFramePool pool(settings, *output);
     for (int i = 0; i < workers; ++i) {
@@ -184,7 +192,16 @@ void BM_Project(benchmark::State& state) {
     const auto target = static_cast<Target>(state.range(0));
     const int workers = state.range(1) > 0 ? static_cast<int>(state.range(1)) : CFramePool::DefaultWorkers();
     state.counters["workers"] = workers;
-    Measure(state, RUSAGE_SELF, [&] { return Convert(target, workers); });
+    Measure(state, RUSAGE_SELF, [&] { return Convert(TheInputs(), target, workers); });
+}
+
+// 2048 x 2048 frames into a BMP sequence with one worker per processor; run it alone under
+// /usr/bin/time -v to see the memory a conversion of large frames takes at its peak.
+void BM_LargeBmp(benchmark::State& state) {
+    Inputs& in = LargeInputs();
+    const int workers = CFramePool::DefaultWorkers();
+    state.counters["workers"] = workers;
+    Measure(state, RUSAGE_SELF, [&] { return Convert(in, kBmpSequence, workers); });
 }
 
 BENCHMARK(BM_Ffmpeg)->ArgName("threads")->Arg(1)->Arg(0)->Iterations(3)->UseManualTime()->Unit(
@@ -200,6 +217,7 @@ BENCHMARK(BM_Project)
     ->Iterations(3)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LargeBmp)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 
