@@ -57,7 +57,7 @@ void BM_ShowFrame(benchmark::State& state) {
     HBITMAP bitmap = nullptr;
     for (auto _ : state) {
         // What the document does with each frame, then what the view's paint does.
-        HBITMAP next = CreateFrameBitmap(block.data(), block.size());
+        HBITMAP next = CreateFrameBitmap(block.data(), block.size(), bitmap);
         if (bitmap != nullptr && bitmap != next)
             DeleteObject(bitmap);
         bitmap = next;
