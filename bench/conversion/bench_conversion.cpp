@@ -147,7 +147,11 @@ void BM_Ffmpeg(benchmark::State& state) {
 
 enum Target { kMjpgAvi, kDibAvi, kBmpSequence };
 
-bool Convert(Inputs& in, Target target, int workers) {
+// The pool's workers and frames in flight of the last run.
+int g_workers = 0, g_inFlight = 0;
+
+// workers: as many as the memory budget (0: the pool's own) lets run.
+bool Convert(Inputs& in, Target target, int workers, std::uint64_t budget = 0) {
     std::unique_ptr<IFrameOutput> output;
     CAviOutput* avi = nullptr;
     std::string error;
@@ -172,14 +176,17 @@ bool Convert(Inputs& in, Target target, int workers) {
     settings.last = kFrames - 1;
     settings.frameBytes = 40 + static_cast<std::size_t>(in.width) * 3 * in.height;
     const FrameConverterFactory factory = RecordingConverterFactory(in.recording, in.record);
+    settings.memoryBudget = budget;
     CFramePool pool(settings, *output);
-    for (int i = 0; i < workers; ++i) {
+    g_workers = pool.WorkersFor(workers);
+    for (int i = 0; i < g_workers; ++i) {
         auto converter = factory(&error);
         if (!converter || !pool.AddWorker(std::move(converter), &error))
             return false;
     }
     if (!pool.Start(&error))
         return false;
+    g_inFlight = pool.FramesInFlight();
     while (!pool.Wait(20)) {
     }
     const bool done = pool.Join() == CFramePool::State::Done;
@@ -191,17 +198,20 @@ void BM_Project(benchmark::State& state) {
     InstallMjpgCodec();
     const auto target = static_cast<Target>(state.range(0));
     const int workers = state.range(1) > 0 ? static_cast<int>(state.range(1)) : CFramePool::DefaultWorkers();
-    state.counters["workers"] = workers;
     Measure(state, RUSAGE_SELF, [&] { return Convert(TheInputs(), target, workers); });
+    state.counters["workers"] = g_workers;
 }
 
-// 2048 x 2048 frames into a BMP sequence with one worker per processor; run it alone under
-// /usr/bin/time -v to see the memory a conversion of large frames takes at its peak.
+// 2048 x 2048 frames into a BMP sequence with one worker per processor, as far as the memory budget
+// lets them run; run one alone under /usr/bin/time -v to see the memory it takes at its peak.
+// args: memory budget in MiB (0: the pool's own, half the memory available)
 void BM_LargeBmp(benchmark::State& state) {
     Inputs& in = LargeInputs();
-    const int workers = CFramePool::DefaultWorkers();
-    state.counters["workers"] = workers;
-    Measure(state, RUSAGE_SELF, [&] { return Convert(in, kBmpSequence, workers); });
+    const auto budget = static_cast<std::uint64_t>(state.range(0)) << 20;
+    Measure(state, RUSAGE_SELF,
+            [&] { return Convert(in, kBmpSequence, CFramePool::DefaultWorkers(), budget); });
+    state.counters["workers"] = g_workers;
+    state.counters["inflight"] = g_inFlight;
 }
 
 BENCHMARK(BM_Ffmpeg)->ArgName("threads")->Arg(1)->Arg(0)->Iterations(3)->UseManualTime()->Unit(
@@ -217,7 +227,13 @@ BENCHMARK(BM_Project)
     ->Iterations(3)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LargeBmp)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LargeBmp)
+    ->ArgName("budget_mib")
+    ->Arg(0)
+    ->Arg(400)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 
