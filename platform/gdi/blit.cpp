@@ -130,9 +130,13 @@ struct Stretch {
     int colFrom = 0;
     int rowFrom = 0;
     bool average = false;
+    const uchar* bits = nullptr; // the source's pixels and row length
+    qsizetype stride = 0;
+
+    const QRgb* line(int r) const { return reinterpret_cast<const QRgb*>(bits + r * stride); }
 
     // Destination row j, columns [cols.begin, cols.end), into out.
-    void row(const QImage& source, int j, QRgb* out) const {
+    void row(int j, QRgb* out) const {
         const int r0 = rows.first[j - rowFrom];
         const int n = cols.end - cols.begin;
         if (r0 < 0) {
@@ -140,23 +144,23 @@ struct Stretch {
             return;
         }
         if (average) {
-            averageRow(source, r0, rows.last[j - rowFrom], out);
+            averageRow(r0, rows.last[j - rowFrom], out);
             return;
         }
-        const auto* line = reinterpret_cast<const QRgb*>(source.constScanLine(r0));
+        const QRgb* from = line(r0);
         // At 1:1 the row is one run of source pixels.
         if (cols.run) {
-            std::memcpy(out, line + cols.first[cols.begin - colFrom],
+            std::memcpy(out, from + cols.first[cols.begin - colFrom],
                         static_cast<std::size_t>(n) * sizeof(QRgb));
             return;
         }
         const int* first = cols.first.data() + (cols.begin - colFrom);
         for (int i = 0; i < n; ++i)
-            out[i] = first[i] < 0 ? qRgb(0, 0, 0) : line[first[i]];
+            out[i] = first[i] < 0 ? qRgb(0, 0, 0) : from[first[i]];
     }
 
     // HALFTONE: each pixel the rounded mean of the source pixels it covers in rows [r0, r1).
-    void averageRow(const QImage& source, int r0, int r1, QRgb* out) const {
+    void averageRow(int r0, int r1, QRgb* out) const {
         for (int i = cols.begin; i < cols.end; ++i) {
             QRgb& o = out[i - cols.begin];
             const int c0 = cols.first[i - colFrom], c1 = cols.last[i - colFrom];
@@ -166,11 +170,11 @@ struct Stretch {
             }
             std::uint64_t r = 0, g = 0, b = 0, n = 0;
             for (int sr = r0; sr < r1; ++sr) {
-                const auto* line = reinterpret_cast<const QRgb*>(source.constScanLine(sr));
+                const QRgb* from = line(sr);
                 for (int sc = c0; sc < c1; ++sc) {
-                    r += qRed(line[sc]);
-                    g += qGreen(line[sc]);
-                    b += qBlue(line[sc]);
+                    r += qRed(from[sc]);
+                    g += qGreen(from[sc]);
+                    b += qBlue(from[sc]);
                     ++n;
                 }
             }
@@ -227,20 +231,20 @@ BOOL stretch(Dc& dest, int x, int y, int width, int height, const QImage& source
 
     const int outWidth = cols.end - cols.begin;
     const int outHeight = rows.end - rows.begin;
-    const Stretch how{cols, rows, colFrom, rowFrom, average};
+    const Stretch how{cols, rows, colFrom, rowFrom, average, source.constBits(), source.bytesPerLine()};
     // A plain copy into an image nobody else paints on goes straight into its pixels.
     QImage* surface = dest.dcKind != DcKind::Painter ? dest.surface() : nullptr;
     if (mode == QPainter::CompositionMode_Source && surface && surface->format() == QImage::Format_RGB32 &&
         !surface->paintingActive()) {
         for (int j = rows.begin; j < rows.end; ++j)
-            how.row(source, j, reinterpret_cast<QRgb*>(surface->scanLine(y + j)) + x + cols.begin);
+            how.row(j, reinterpret_cast<QRgb*>(surface->scanLine(y + j)) + x + cols.begin);
         return TRUE;
     }
     QImage scratch(outWidth, outHeight, QImage::Format_RGB32);
     if (scratch.isNull())
         return FALSE;
     for (int j = rows.begin; j < rows.end; ++j)
-        how.row(source, j, reinterpret_cast<QRgb*>(scratch.scanLine(j - rows.begin)));
+        how.row(j, reinterpret_cast<QRgb*>(scratch.scanLine(j - rows.begin)));
     Canvas canvas(dest);
     if (!canvas.isActive())
         return dest.dcKind == DcKind::Screen || dest.dcKind == DcKind::Window ? TRUE : FALSE;

@@ -47,6 +47,10 @@ TEST_F(GdiTest, BitBltCopiesTheSourceRectangleExactly) {
     ASSERT_TRUE(BitBlt(dst.dc, 0, 0, 8, 6, src.dc, 6, 0, SRCCOPY));
     EXPECT_EQ(GetPixel(dst.dc, 1, 0), RGB(7 * 30, 0, 99));
     EXPECT_EQ(GetPixel(dst.dc, 2, 0), RGB(1, 2, 3));
+    // Within one DC the copy reads the pixels as they were before it, also where the two overlap.
+    ASSERT_TRUE(BitBlt(src.dc, 1, 1, 6, 4, src.dc, 0, 0, SRCCOPY));
+    EXPECT_EQ(GetPixel(src.dc, 1, 1), RGB(0, 0, 99));
+    EXPECT_EQ(GetPixel(src.dc, 6, 4), RGB(5 * 30, 3 * 40, 99));
 }
 
 TEST_F(GdiTest, RasterOperationsCombineSourceAndDestination) {
