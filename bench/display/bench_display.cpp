@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "KivIc/Documents/FrameBlock.h"
+#include "bench/memcpy_baseline.h"
 #include "platform/gdi/gdiqt.h"
 #include "vomLib/Control/PosInPainter.h"
 
@@ -31,17 +32,6 @@ std::vector<BYTE> PackedFrame() {
     for (std::size_t i = sizeof h; i < block.size(); ++i)
         block[i] = static_cast<BYTE>(rng());
     return block;
-}
-
-void BM_FrameMemcpy(benchmark::State& state) {
-    std::vector<BYTE> from(static_cast<std::size_t>(kSide) * kSide * 4, 7), to(from.size());
-    for (auto _ : state) {
-        std::memcpy(to.data(), from.data(), from.size());
-        benchmark::DoNotOptimize(to.data());
-        benchmark::ClobberMemory();
-    }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
-                            static_cast<std::int64_t>(from.size()));
 }
 
 // args: zoom numerator, zoom denominator
@@ -72,7 +62,8 @@ void BM_ShowFrame(benchmark::State& state) {
     DeleteDC(dc);
 }
 
-BENCHMARK(BM_FrameMemcpy)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(MemcpyBaseline, frame32, static_cast<std::size_t>(kSide) * kSide * 4)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ShowFrame)
     ->ArgNames({"n", "d"})
     ->Args({1, 1})

@@ -5,9 +5,9 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstring>
 #include <random>
-#include <vector>
+
+#include "bench/memcpy_baseline.h"
 
 namespace {
 
@@ -19,17 +19,6 @@ IplImage* Make(int channels, const char* model, const char* seq) {
                              kSide, kSide, nullptr, nullptr, nullptr, nullptr);
     iplAllocateImage(image, 0, 0);
     return image;
-}
-
-void BM_ColourFrameMemcpy(benchmark::State& state) {
-    std::vector<unsigned char> from(static_cast<std::size_t>(kSide) * kSide * 3, 7), to(from.size());
-    for (auto _ : state) {
-        std::memcpy(to.data(), from.data(), from.size());
-        benchmark::DoNotOptimize(to.data());
-        benchmark::ClobberMemory();
-    }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
-                            static_cast<std::int64_t>(from.size()));
 }
 
 void BM_ColorToGray(benchmark::State& state) {
@@ -49,7 +38,8 @@ void BM_ColorToGray(benchmark::State& state) {
     iplDeallocate(gray, IPL_IMAGE_ALL);
 }
 
-BENCHMARK(BM_ColourFrameMemcpy)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(MemcpyBaseline, colourFrame, static_cast<std::size_t>(kSide) * kSide * 3)
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ColorToGray)->Unit(benchmark::kMicrosecond);
 
 } // namespace
