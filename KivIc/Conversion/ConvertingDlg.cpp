@@ -115,9 +115,7 @@ BOOL CConvertingDlg::Run() {
     settings.frameBytes = m_source.frameBytes;
     CFramePool pool(settings, *GetOutput());
     std::string error;
-    // A worker beyond the frame count would only hold a converter of its own (a reader and a whole
-    // colour pipeline, many times a frame's size) and never get a frame.
-    const int workers = static_cast<int>(std::min<long>(GetWorkerCount(), pool.Count()));
+    const int workers = pool.WorkersFor(GetWorkerCount());
     bool started = static_cast<bool>(m_source.makeConverter);
     for (int i = 0; started && i < workers; ++i) {
         std::unique_ptr<IFrameConverter> converter;

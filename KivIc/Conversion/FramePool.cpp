@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <exception>
+#include <limits>
 #include <system_error>
 
 #include "KivIc/Conversion/ConvertErrors.h"
@@ -13,9 +14,39 @@ int CFramePool::DefaultWorkers() {
     return static_cast<int>(std::clamp(n, 1u, 64u));
 }
 
+namespace {
+
+std::uint64_t DefaultBudget() {
+    MEMORYSTATUSEX status{};
+    status.dwLength = sizeof status;
+    // Unknown, no bound.
+    return GlobalMemoryStatusEx(&status) ? status.ullAvailPhys / 2
+                                         : std::numeric_limits<std::uint64_t>::max();
+}
+
+} // namespace
+
 CFramePool::CFramePool(const FramePoolSettings& settings, IFrameOutput& output)
     : m_settings(settings), m_count(settings.last >= settings.first ? settings.last - settings.first + 1 : 0),
-      m_output(output) {}
+      m_budget(settings.memoryBudget > 0 ? settings.memoryBudget : DefaultBudget()), m_output(output) {}
+
+std::uint64_t CFramePool::FrameBytes() const {
+    return std::max<std::uint64_t>(m_settings.frameBytes, 1);
+}
+
+std::uint64_t CFramePool::WorkerBytes() const {
+    const std::uint64_t holds =
+        m_settings.workerBytes > 0 ? m_settings.workerBytes : kWorkerFrames * FrameBytes();
+    return holds + FrameBytes();
+}
+
+int CFramePool::WorkersFor(int requested) const {
+    const std::uint64_t fit = m_budget / (WorkerBytes() + 2 * FrameBytes());
+    const std::uint64_t most =
+        std::min<std::uint64_t>({static_cast<std::uint64_t>(std::max(requested, 1)),
+                                 static_cast<std::uint64_t>(std::max(m_count, 1L)), fit});
+    return static_cast<int>(std::max<std::uint64_t>(most, 1));
+}
 
 CFramePool::~CFramePool() {
     Cancel();
@@ -68,7 +99,10 @@ bool CFramePool::Start(std::string* error) {
         }
     }
     m_inFlight = m_settings.framesInFlight > 0 ? m_settings.framesInFlight : 2 * Workers();
-    m_inFlight = std::max(m_inFlight, 1);
+    const std::uint64_t workers = WorkerBytes() * m_workers.size();
+    const std::uint64_t room = m_budget > workers ? (m_budget - workers) / FrameBytes() : 0;
+    m_inFlight = static_cast<int>(
+        std::clamp<std::uint64_t>(room, 1, static_cast<std::uint64_t>(std::max(m_inFlight, 1))));
     {
         std::lock_guard lock(m_mutex);
         m_state = State::Running;

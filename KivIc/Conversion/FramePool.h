@@ -14,6 +14,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -28,6 +29,12 @@ struct FramePoolSettings {
     long last = -1;             // last frame of the range
     std::size_t frameBytes = 0; // bytes of one packed frame (each worker's buffer)
     int framesInFlight = 0;     // at most this many frames past the last committed; 0: 2 per worker
+    // What the workers and the frames in flight may take together; 0: half the memory available when
+    // the pool is made.
+    std::uint64_t memoryBudget = 0;
+    // What one worker holds beside its frame buffer (its converter's reader and colour pipeline, its
+    // encoder); 0: kWorkerFrames frames.
+    std::uint64_t workerBytes = 0;
 };
 
 class CFramePool {
@@ -36,12 +43,20 @@ public:
 
     // The number of workers when the caller gives none: one per processor.
     static int DefaultWorkers();
+    // What a worker of the raw recording's conversion holds beside its buffer, in frames: its reader
+    // and colour pipeline about seven (measured at 2048 x 2048), its encoder up to one more.
+    static constexpr int kWorkerFrames = 8;
 
     CFramePool(const FramePoolSettings& settings, IFrameOutput& output);
     // Cancels and joins a run still going.
     ~CFramePool();
     CFramePool(const CFramePool&) = delete;
     CFramePool& operator=(const CFramePool&) = delete;
+
+    // How many workers to add of the `requested`: at least one, no more than there are frames (a worker
+    // beyond them would only hold a converter), and no more than fit in the memory budget together
+    // with two frames in flight each.
+    int WorkersFor(int requested) const;
 
     // Adds a worker with its own converter; its encoder comes from the output. Before Start only.
     // FALSE with the cause in *error (the encoder could not be made).
@@ -65,6 +80,9 @@ public:
     long FailedIndex() const;
     std::string Error() const;
     int Workers() const { return static_cast<int>(m_workers.size()); }
+    // The bound on the frames past the last committed, from Start on: the settings' (2 per worker when
+    // they give none), lowered to what the memory budget leaves beside the workers, at least 1.
+    int FramesInFlight() const { return m_inFlight; }
 
 private:
     struct Worker {
@@ -83,8 +101,13 @@ private:
     bool WantedLocked(long index) const { return !m_cancel && index < m_limit; }
     bool EndedLocked() const;
 
+    // The memory one worker takes (its buffer included) and one frame in flight.
+    std::uint64_t WorkerBytes() const;
+    std::uint64_t FrameBytes() const;
+
     const FramePoolSettings m_settings;
     const long m_count;
+    const std::uint64_t m_budget;
     int m_inFlight = 1;
     IFrameOutput& m_output;
     std::vector<std::unique_ptr<Worker>> m_workers;

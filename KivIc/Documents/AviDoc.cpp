@@ -283,7 +283,7 @@ void CAviDoc::LoadFrame(long frame) {
 }
 
 BOOL CAviDoc::ShowFrameBlock(const void* block, size_t size) {
-    HBITMAP bitmap = CreateFrameBitmap(block, size);
+    HBITMAP bitmap = CreateFrameBitmap(block, size, GetFrameBitmap());
     if (bitmap == nullptr)
         return FALSE;
     ReplaceFrameBitmap(bitmap);

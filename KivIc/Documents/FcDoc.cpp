@@ -62,8 +62,8 @@ BOOL CFcDoc::ShowPackedFrame(const void* block, size_t size) {
     // Rows of a width whose 3 x width is a multiple of 4 are already padded as the display wants them.
     if ((3 * header->biWidth) % 4 == 0)
         return ShowFrameBlock(block, bytes);
-    std::vector<BYTE> padded;
-    return PackedFrameToFrameBlock(block, bytes, &padded) && ShowFrameBlock(padded.data(), padded.size());
+    return PackedFrameToFrameBlock(block, bytes, &m_paddedFrame) &&
+           ShowFrameBlock(m_paddedFrame.data(), m_paddedFrame.size());
 }
 
 void CFcDoc::ReadFrameRate() {

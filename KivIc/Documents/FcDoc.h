@@ -121,4 +121,6 @@ private:
     BOOL m_bSourceOpen = FALSE;
     // The conversion that runs now.
     CConvertingDlg* m_pConverting = nullptr;
+    // The frame shown last with its rows padded (frames whose rows need padding), kept for the next.
+    std::vector<BYTE> m_paddedFrame;
 };

@@ -1,6 +1,7 @@
 #include "KivIc/Documents/FrameBlock.h"
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/win32/bitmap.h"
@@ -55,15 +56,26 @@ BOOL GetFrameBlockLayout(const void* block, std::size_t size, FrameBlockLayout* 
     return TRUE;
 }
 
-HBITMAP CreateFrameBitmap(const void* block, std::size_t size) {
+HBITMAP CreateFrameBitmap(const void* block, std::size_t size, HBITMAP reuse) {
     FrameBlockLayout layout;
     if (!GetFrameBlockLayout(block, size, &layout))
         return nullptr;
     const auto* bytes = static_cast<const BYTE*>(block);
     const auto* info = reinterpret_cast<const BITMAPINFO*>(bytes);
+    const LONG height = std::abs(info->bmiHeader.biHeight);
+    BITMAP shown{};
+    const bool sameSize = reuse != nullptr && GetObjectA(reuse, sizeof shown, &shown) == sizeof shown &&
+                          shown.bmWidth == info->bmiHeader.biWidth && shown.bmHeight == height;
     HDC screen = GetDC(nullptr);
-    HBITMAP bitmap =
-        CreateDIBitmap(screen, &info->bmiHeader, CBM_INIT, bytes + layout.bitsOffset, info, DIB_RGB_COLORS);
+    HBITMAP bitmap = nullptr;
+    if (sameSize) {
+        if (SetDIBits(screen, reuse, 0, static_cast<UINT>(height), bytes + layout.bitsOffset, info,
+                      DIB_RGB_COLORS) == height)
+            bitmap = reuse;
+    } else {
+        bitmap = CreateDIBitmap(screen, &info->bmiHeader, CBM_INIT, bytes + layout.bitsOffset, info,
+                                DIB_RGB_COLORS);
+    }
     ReleaseDC(nullptr, screen);
     return bitmap;
 }

@@ -17,5 +17,7 @@ struct FrameBlockLayout {
 // its table and rows.
 BOOL GetFrameBlockLayout(const void* block, std::size_t size, FrameBlockLayout* layout);
 
-// A device bitmap of the frame, its colour table applied; null when the block is malformed.
-HBITMAP CreateFrameBitmap(const void* block, std::size_t size);
+// A device bitmap of the frame, its colour table applied; null when the block is malformed. A `reuse`
+// bitmap of the frame's size gets the frame's pixels and is returned itself, so frame after frame of a
+// recording takes no new bitmap; one of another size is left alone.
+HBITMAP CreateFrameBitmap(const void* block, std::size_t size, HBITMAP reuse = nullptr);

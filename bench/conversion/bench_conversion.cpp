@@ -32,26 +32,30 @@
 namespace {
 
 constexpr int kWidth = 512, kHeight = 480, kFrames = 300;
+// The large frames whose conversion shows what the workers hold in memory (BM_LargeBmp).
+constexpr int kLargeSide = 2048;
 constexpr DWORD kMjpg = mmioFOURCC('M', 'J', 'P', 'G');
 constexpr DWORD kDib = mmioFOURCC('D', 'I', 'B', ' ');
 
 // The recording, the dump and the settings record, made once.
 struct Inputs {
+    int width = 0;
+    int height = 0;
     std::string folder;
     std::string recording;
     std::string dump;
     std::vector<BYTE> record;
 
-    Inputs() {
-        folder =
-            (std::filesystem::temp_directory_path() / ("kivic_bench_conversion_" + std::to_string(getpid())))
-                .string();
+    Inputs(int w, int h) : width(w), height(h) {
+        folder = (std::filesystem::temp_directory_path() /
+                  ("kivic_bench_conversion_" + std::to_string(getpid()) + "_" + std::to_string(w)))
+                     .string();
         std::filesystem::create_directories(folder);
         recording = folder + "/noise.cm8";
         dump = folder + "/noise.bayer";
         cm8::Recording rec;
-        rec.width = kWidth;
-        rec.height = kHeight;
+        rec.width = width;
+        rec.height = height;
         rec.frames = kFrames;
         const auto header = cm8::BuildHeader(rec);
         std::ofstream cm8file(recording, std::ios::binary);
@@ -59,12 +63,12 @@ struct Inputs {
         cm8file.write(reinterpret_cast<const char*>(header.data()),
                       static_cast<std::streamsize>(header.size()));
         std::mt19937 rng(7);
-        std::vector<std::uint8_t> picture(static_cast<std::size_t>(kWidth) * kHeight), frame(picture.size());
+        std::vector<std::uint8_t> picture(static_cast<std::size_t>(width) * height), frame(picture.size());
         for (int f = 0; f < kFrames; ++f) {
             for (auto& b : picture)
                 b = static_cast<std::uint8_t>(rng() & 0xFF);
             // The recording stores its rows interleaved; the dump as the picture is.
-            cm8::Interleave(picture.data(), frame.data(), kWidth, kHeight);
+            cm8::Interleave(picture.data(), frame.data(), width, height);
             cm8file.write(reinterpret_cast<const char*>(frame.data()),
                           static_cast<std::streamsize>(frame.size()));
             raw.write(reinterpret_cast<const char*>(picture.data()),
@@ -83,7 +87,12 @@ struct Inputs {
 };
 
 Inputs& TheInputs() {
-    static Inputs inputs;
+    static Inputs inputs(kWidth, kHeight);
+    return inputs;
+}
+
+Inputs& LargeInputs() {
+    static Inputs inputs(kLargeSide, kLargeSide);
     return inputs;
 }
 
@@ -138,8 +147,11 @@ void BM_Ffmpeg(benchmark::State& state) {
 
 enum Target { kMjpgAvi, kDibAvi, kBmpSequence };
 
-bool Convert(Target target, int workers) {
-    Inputs& in = TheInputs();
+// The pool's workers and frames in flight of the last run.
+int g_workers = 0, g_inFlight = 0;
+
+// workers: as many as the memory budget (0: the pool's own) lets run.
+bool Convert(Inputs& in, Target target, int workers, std::uint64_t budget = 0) {
     std::unique_ptr<IFrameOutput> output;
     CAviOutput* avi = nullptr;
     std::string error;
@@ -148,8 +160,8 @@ bool Convert(Target target, int workers) {
     } else {
         AviOutputSettings s;
         s.target = in.folder + "/project.avi";
-        s.width = kWidth;
-        s.height = kHeight;
+        s.width = in.width;
+        s.height = in.height;
         s.handler = target == kMjpgAvi ? kMjpg : kDib;
         s.quality = 7500;
         s.infoText = "Rec Rate=1000\n";
@@ -162,16 +174,19 @@ bool Convert(Target target, int workers) {
     FramePoolSettings settings;
     settings.first = 0;
     settings.last = kFrames - 1;
-    settings.frameBytes = 40 + static_cast<std::size_t>(kWidth) * 3 * kHeight;
+    settings.frameBytes = 40 + static_cast<std::size_t>(in.width) * 3 * in.height;
     const FrameConverterFactory factory = RecordingConverterFactory(in.recording, in.record);
+    settings.memoryBudget = budget;
     CFramePool pool(settings, *output);
-    for (int i = 0; i < workers; ++i) {
+    g_workers = pool.WorkersFor(workers);
+    for (int i = 0; i < g_workers; ++i) {
         auto converter = factory(&error);
         if (!converter || !pool.AddWorker(std::move(converter), &error))
             return false;
     }
     if (!pool.Start(&error))
         return false;
+    g_inFlight = pool.FramesInFlight();
     while (!pool.Wait(20)) {
     }
     const bool done = pool.Join() == CFramePool::State::Done;
@@ -183,8 +198,20 @@ void BM_Project(benchmark::State& state) {
     InstallMjpgCodec();
     const auto target = static_cast<Target>(state.range(0));
     const int workers = state.range(1) > 0 ? static_cast<int>(state.range(1)) : CFramePool::DefaultWorkers();
-    state.counters["workers"] = workers;
-    Measure(state, RUSAGE_SELF, [&] { return Convert(target, workers); });
+    Measure(state, RUSAGE_SELF, [&] { return Convert(TheInputs(), target, workers); });
+    state.counters["workers"] = g_workers;
+}
+
+// 2048 x 2048 frames into a BMP sequence with one worker per processor, as far as the memory budget
+// lets them run; run one alone under /usr/bin/time -v to see the memory it takes at its peak.
+// args: memory budget in MiB (0: the pool's own, half the memory available)
+void BM_LargeBmp(benchmark::State& state) {
+    Inputs& in = LargeInputs();
+    const auto budget = static_cast<std::uint64_t>(state.range(0)) << 20;
+    Measure(state, RUSAGE_SELF,
+            [&] { return Convert(in, kBmpSequence, CFramePool::DefaultWorkers(), budget); });
+    state.counters["workers"] = g_workers;
+    state.counters["inflight"] = g_inFlight;
 }
 
 BENCHMARK(BM_Ffmpeg)->ArgName("threads")->Arg(1)->Arg(0)->Iterations(3)->UseManualTime()->Unit(
@@ -198,6 +225,13 @@ BENCHMARK(BM_Project)
     ->Args({kBmpSequence, 1})
     ->Args({kBmpSequence, 0})
     ->Iterations(3)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LargeBmp)
+    ->ArgName("budget_mib")
+    ->Arg(0)
+    ->Arg(400)
+    ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 

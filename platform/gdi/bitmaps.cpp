@@ -122,10 +122,13 @@ int SetDIBits(HDC dc, HBITMAP bitmap, UINT start, UINT lines, LPCVOID bits, cons
     auto* part = reinterpret_cast<BITMAPINFO*>(header.data());
     const bool bottomUp = h.biHeight > 0;
     part->bmiHeader.biHeight = bottomUp ? static_cast<LONG>(lines) : -static_cast<LONG>(lines);
+    const int firstRow = static_cast<int>(bottomUp ? total - start - lines : start);
+    // Rows as wide as the bitmap go straight into its pixels.
+    if (DibIntoImage(part, bits, usage, b->image, firstRow))
+        return static_cast<int>(lines);
     QImage decoded;
     if (!DibToImage(part, bits, usage, decoded))
         return 0;
-    const int firstRow = static_cast<int>(bottomUp ? total - start - lines : start);
     QPainter painter(&b->image);
     painter.setCompositionMode(QPainter::CompositionMode_Source);
     painter.drawImage(0, firstRow, decoded);

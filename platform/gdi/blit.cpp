@@ -1,6 +1,7 @@
 // Block transfers: BitBlt, StretchBlt, StretchDIBits and PatBlt.
 #include <algorithm>
 #include <climits>
+#include <cstring>
 #include <vector>
 
 #include "platform/gdi/gdiobjects.h"
@@ -85,6 +86,7 @@ bool patternFill(Dc& dc, int x, int y, int width, int height, DWORD rop) {
 struct AxisMap {
     std::vector<int> first, last; // indexed by i - from
     int begin = 0, end = 0;       // the destination range that maps inside the source
+    bool run = false;             // [begin, end) takes consecutive single source pixels
 };
 
 AxisMap mapAxis(int dstExtent, int srcStart, int srcExtent, bool mirror, bool average, int srcSize, int from,
@@ -114,8 +116,73 @@ AxisMap mapAxis(int dstExtent, int srcStart, int srcExtent, bool mirror, bool av
         m.begin = std::min(m.begin, i);
         m.end = i + 1;
     }
+    m.run = m.begin < m.end;
+    for (int i = m.begin; m.run && i < m.end; ++i)
+        m.run = m.last[i - from] - m.first[i - from] == 1 &&
+                m.first[i - from] == m.first[m.begin - from] + (i - m.begin);
     return m;
 }
+
+// How the destination pixels of one stretch take their source pixels, a destination row at a time.
+struct Stretch {
+    const AxisMap& cols;
+    const AxisMap& rows;
+    int colFrom = 0;
+    int rowFrom = 0;
+    bool average = false;
+    const uchar* bits = nullptr; // the source's pixels and row length
+    qsizetype stride = 0;
+
+    const QRgb* line(int r) const { return reinterpret_cast<const QRgb*>(bits + r * stride); }
+
+    // Destination row j, columns [cols.begin, cols.end), into out.
+    void row(int j, QRgb* out) const {
+        const int r0 = rows.first[j - rowFrom];
+        const int n = cols.end - cols.begin;
+        if (r0 < 0) {
+            std::fill(out, out + n, qRgb(0, 0, 0));
+            return;
+        }
+        if (average) {
+            averageRow(r0, rows.last[j - rowFrom], out);
+            return;
+        }
+        const QRgb* from = line(r0);
+        // At 1:1 the row is one run of source pixels.
+        if (cols.run) {
+            std::memcpy(out, from + cols.first[cols.begin - colFrom],
+                        static_cast<std::size_t>(n) * sizeof(QRgb));
+            return;
+        }
+        const int* first = cols.first.data() + (cols.begin - colFrom);
+        for (int i = 0; i < n; ++i)
+            out[i] = first[i] < 0 ? qRgb(0, 0, 0) : from[first[i]];
+    }
+
+    // HALFTONE: each pixel the rounded mean of the source pixels it covers in rows [r0, r1).
+    void averageRow(int r0, int r1, QRgb* out) const {
+        for (int i = cols.begin; i < cols.end; ++i) {
+            QRgb& o = out[i - cols.begin];
+            const int c0 = cols.first[i - colFrom], c1 = cols.last[i - colFrom];
+            if (c0 < 0) {
+                o = qRgb(0, 0, 0);
+                continue;
+            }
+            std::uint64_t r = 0, g = 0, b = 0, n = 0;
+            for (int sr = r0; sr < r1; ++sr) {
+                const QRgb* from = line(sr);
+                for (int sc = c0; sc < c1; ++sc) {
+                    r += qRed(from[sc]);
+                    g += qGreen(from[sc]);
+                    b += qBlue(from[sc]);
+                    ++n;
+                }
+            }
+            o = qRgb(static_cast<int>((r + n / 2) / n), static_cast<int>((g + n / 2) / n),
+                     static_cast<int>((b + n / 2) / n));
+        }
+    }
+};
 
 BOOL stretch(Dc& dest, int x, int y, int width, int height, const QImage& source, int sx, int sy,
              int sourceWidth, int sourceHeight, DWORD rop) {
@@ -162,37 +229,22 @@ BOOL stretch(Dc& dest, int x, int y, int width, int height, const QImage& source
     if (cols.begin >= cols.end || rows.begin >= rows.end)
         return TRUE;
 
-    QImage scratch(cols.end - cols.begin, rows.end - rows.begin, QImage::Format_RGB32);
+    const int outWidth = cols.end - cols.begin;
+    const int outHeight = rows.end - rows.begin;
+    const Stretch how{cols, rows, colFrom, rowFrom, average, source.constBits(), source.bytesPerLine()};
+    // A plain copy into an image nobody else paints on goes straight into its pixels.
+    QImage* surface = dest.dcKind != DcKind::Painter ? dest.surface() : nullptr;
+    if (mode == QPainter::CompositionMode_Source && surface && surface->format() == QImage::Format_RGB32 &&
+        !surface->paintingActive()) {
+        for (int j = rows.begin; j < rows.end; ++j)
+            how.row(j, reinterpret_cast<QRgb*>(surface->scanLine(y + j)) + x + cols.begin);
+        return TRUE;
+    }
+    QImage scratch(outWidth, outHeight, QImage::Format_RGB32);
     if (scratch.isNull())
         return FALSE;
-    for (int j = rows.begin; j < rows.end; ++j) {
-        auto* out = reinterpret_cast<QRgb*>(scratch.scanLine(j - rows.begin));
-        for (int i = cols.begin; i < cols.end; ++i) {
-            QRgb& o = out[i - cols.begin];
-            const int r0 = rows.first[j - rowFrom], r1 = rows.last[j - rowFrom];
-            const int c0 = cols.first[i - colFrom], c1 = cols.last[i - colFrom];
-            if (r0 < 0 || c0 < 0) {
-                o = qRgb(0, 0, 0);
-                continue;
-            }
-            if (!average || (r1 - r0 == 1 && c1 - c0 == 1)) {
-                o = reinterpret_cast<const QRgb*>(source.constScanLine(r0))[c0];
-                continue;
-            }
-            std::uint64_t r = 0, g = 0, b = 0, n = 0;
-            for (int sr = r0; sr < r1; ++sr) {
-                const auto* line = reinterpret_cast<const QRgb*>(source.constScanLine(sr));
-                for (int sc = c0; sc < c1; ++sc) {
-                    r += qRed(line[sc]);
-                    g += qGreen(line[sc]);
-                    b += qBlue(line[sc]);
-                    ++n;
-                }
-            }
-            o = qRgb(static_cast<int>((r + n / 2) / n), static_cast<int>((g + n / 2) / n),
-                     static_cast<int>((b + n / 2) / n));
-        }
-    }
+    for (int j = rows.begin; j < rows.end; ++j)
+        how.row(j, reinterpret_cast<QRgb*>(scratch.scanLine(j - rows.begin)));
     Canvas canvas(dest);
     if (!canvas.isActive())
         return dest.dcKind == DcKind::Screen || dest.dcKind == DcKind::Window ? TRUE : FALSE;

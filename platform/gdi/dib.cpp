@@ -2,6 +2,8 @@
 #include <bit>
 #include <cstring>
 
+#include <immintrin.h>
+
 #include "platform/gdi/gdiobjects.h"
 
 namespace kivic::gdi {
@@ -36,9 +38,18 @@ struct Channel {
     }
 };
 
-} // namespace
+// What a DIB header says about its rows, checked.
+struct DibRows {
+    int width = 0;
+    int height = 0;
+    int bitCount = 0;
+    bool bottomUp = false;
+    std::uint64_t stride = 0;
+    DWORD masks[3] = {0x7C00u, 0x03E0u, 0x001Fu};
+    QRgb palette[256] = {};
+};
 
-bool DibToImage(const BITMAPINFO* info, const void* bits, UINT usage, QImage& image) {
+bool ReadDibRows(const BITMAPINFO* info, const void* bits, UINT usage, DibRows& rows) {
     if (!info || !bits || usage != DIB_RGB_COLORS)
         return false;
     const BITMAPINFOHEADER& h = info->bmiHeader;
@@ -49,72 +60,126 @@ bool DibToImage(const BITMAPINFO* info, const void* bits, UINT usage, QImage& im
         return false;
     const int bitCount = h.biBitCount;
     const auto* base = reinterpret_cast<const BYTE*>(info) + h.biSize;
-    DWORD masks[3] = {0x7C00u, 0x03E0u, 0x001Fu};
     if (h.biCompression == BI_BITFIELDS) {
         if (bitCount != 16 && bitCount != 32)
             return false;
         // A 40-byte header is followed by the three masks; larger headers hold them at offset 40.
         const BYTE* m =
             h.biSize == sizeof(BITMAPINFOHEADER) ? base : reinterpret_cast<const BYTE*>(info) + 40;
-        std::memcpy(masks, m, sizeof(masks));
+        std::memcpy(rows.masks, m, sizeof(rows.masks));
     } else if (h.biCompression == BI_RGB) {
         if (bitCount == 32 || bitCount == 24) {
-            masks[0] = 0xFF0000u;
-            masks[1] = 0x00FF00u;
-            masks[2] = 0x0000FFu;
+            rows.masks[0] = 0xFF0000u;
+            rows.masks[1] = 0x00FF00u;
+            rows.masks[2] = 0x0000FFu;
         } else if (bitCount != 1 && bitCount != 4 && bitCount != 8 && bitCount != 16) {
             return false;
         }
     } else {
         return false;
     }
-
-    QRgb palette[256] = {};
     if (bitCount <= 8) {
         const DWORD maxColors = 1u << bitCount;
         const DWORD colors = h.biClrUsed && h.biClrUsed < maxColors ? h.biClrUsed : maxColors;
         const auto* table = reinterpret_cast<const RGBQUAD*>(base);
         for (DWORD i = 0; i < colors; ++i)
-            palette[i] = qRgb(table[i].rgbRed, table[i].rgbGreen, table[i].rgbBlue);
+            rows.palette[i] = qRgb(table[i].rgbRed, table[i].rgbGreen, table[i].rgbBlue);
     }
+    rows.width = static_cast<int>(width);
+    rows.height = static_cast<int>(height);
+    rows.bitCount = bitCount;
+    rows.bottomUp = h.biHeight > 0;
+    rows.stride = DibRowBytes(width, bitCount);
+    return true;
+}
 
-    image = QImage(static_cast<int>(width), static_cast<int>(height), QImage::Format_RGB32);
-    if (image.isNull())
-        return false;
-    const Channel red(masks[0]), green(masks[1]), blue(masks[2]);
-    const std::uint64_t stride = DibRowBytes(width, bitCount);
-    const bool bottomUp = h.biHeight > 0;
-    for (std::int64_t r = 0; r < height; ++r) {
-        const BYTE* src = static_cast<const BYTE*>(bits) + static_cast<std::uint64_t>(r) * stride;
-        auto* dst = reinterpret_cast<QRgb*>(image.scanLine(static_cast<int>(bottomUp ? height - 1 - r : r)));
-        for (std::int64_t x = 0; x < width; ++x) {
-            switch (bitCount) {
-            case 1:
-                dst[x] = palette[(src[x >> 3] >> (7 - (x & 7))) & 1];
-                break;
-            case 4:
-                dst[x] = palette[(src[x >> 1] >> ((x & 1) ? 0 : 4)) & 15];
-                break;
-            case 8:
-                dst[x] = palette[src[x]];
-                break;
-            case 16: {
-                DWORD p = src[2 * x] | (DWORD(src[2 * x + 1]) << 8);
-                dst[x] = qRgb(red(p), green(p), blue(p));
-                break;
-            }
-            case 24:
-                dst[x] = qRgb(src[3 * x + 2], src[3 * x + 1], src[3 * x]);
-                break;
-            default: {
-                const BYTE* q = src + 4 * x;
-                DWORD p = q[0] | (DWORD(q[1]) << 8) | (DWORD(q[2]) << 16) | (DWORD(q[3]) << 24);
-                dst[x] = qRgb(red(p), green(p), blue(p));
-                break;
-            }
-            }
+// Pixels [from, width) of one DIB row, any format: the reference of the fast rows below.
+void DecodeRowPlain(const DibRows& f, const BYTE* src, QRgb* dst, int from) {
+    const Channel red(f.masks[0]), green(f.masks[1]), blue(f.masks[2]);
+    for (int x = from; x < f.width; ++x) {
+        switch (f.bitCount) {
+        case 1:
+            dst[x] = f.palette[(src[x >> 3] >> (7 - (x & 7))) & 1];
+            break;
+        case 4:
+            dst[x] = f.palette[(src[x >> 1] >> ((x & 1) ? 0 : 4)) & 15];
+            break;
+        case 8:
+            dst[x] = f.palette[src[x]];
+            break;
+        case 16: {
+            DWORD p = src[2 * x] | (DWORD(src[2 * x + 1]) << 8);
+            dst[x] = qRgb(red(p), green(p), blue(p));
+            break;
+        }
+        case 24:
+            dst[x] = qRgb(src[3 * x + 2], src[3 * x + 1], src[3 * x]);
+            break;
+        default: {
+            const BYTE* q = src + 4 * x;
+            DWORD p = q[0] | (DWORD(q[1]) << 8) | (DWORD(q[2]) << 16) | (DWORD(q[3]) << 24);
+            dst[x] = qRgb(red(p), green(p), blue(p));
+            break;
+        }
         }
     }
+}
+
+// The start of a 24-bit row, 16 pixels a step; returns how many pixels it did. Each load takes four
+// bytes beyond its twelve, so it stops where that would pass the row's last pixel.
+__attribute__((target("ssse3"))) int DecodeRow24Ssse3(const BYTE* src, QRgb* dst, int width) {
+    const __m128i spread = _mm_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
+    const __m128i opaque = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+    int x = 0;
+    for (; x + 18 <= width; x += 16) {
+        const BYTE* p = src + 3 * x;
+        for (int k = 0; k < 4; ++k) {
+            const __m128i in = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 12 * k));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + x + 4 * k),
+                             _mm_or_si128(_mm_shuffle_epi8(in, spread), opaque));
+        }
+    }
+    return x;
+}
+
+bool HasSsse3() {
+    static const bool available = __builtin_cpu_supports("ssse3") != 0;
+    return available;
+}
+
+void DecodeRow(const DibRows& f, const BYTE* src, QRgb* dst, DibPath path) {
+    const bool fast = path == DibPath::Fast && f.bitCount == 24 && HasSsse3();
+    DecodeRowPlain(f, src, dst, fast ? DecodeRow24Ssse3(src, dst, f.width) : 0);
+}
+
+// The DIB's rows into image rows firstRow.. (the image as wide as the DIB and tall enough).
+void DecodeRows(const DibRows& f, const void* bits, QImage& image, int firstRow, DibPath path) {
+    for (int r = 0; r < f.height; ++r) {
+        const BYTE* src = static_cast<const BYTE*>(bits) + static_cast<std::uint64_t>(r) * f.stride;
+        const int row = firstRow + (f.bottomUp ? f.height - 1 - r : r);
+        DecodeRow(f, src, reinterpret_cast<QRgb*>(image.scanLine(row)), path);
+    }
+}
+
+} // namespace
+
+bool DibToImage(const BITMAPINFO* info, const void* bits, UINT usage, QImage& image, DibPath path) {
+    DibRows rows;
+    if (!ReadDibRows(info, bits, usage, rows))
+        return false;
+    image = QImage(rows.width, rows.height, QImage::Format_RGB32);
+    if (image.isNull())
+        return false;
+    DecodeRows(rows, bits, image, 0, path);
+    return true;
+}
+
+bool DibIntoImage(const BITMAPINFO* info, const void* bits, UINT usage, QImage& image, int firstRow) {
+    DibRows rows;
+    if (!ReadDibRows(info, bits, usage, rows) || image.format() != QImage::Format_RGB32 ||
+        rows.width != image.width() || firstRow < 0 || rows.height > image.height() - firstRow)
+        return false;
+    DecodeRows(rows, bits, image, firstRow, DibPath::Fast);
     return true;
 }
 

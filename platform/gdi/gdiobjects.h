@@ -115,9 +115,16 @@ private:
 };
 
 // Device-independent bitmaps.
+// Which row decoders run: the plain one of every format, or the fast ones of the formats that have one
+// (24 bits); the tests hold the fast ones to the plain one.
+enum class DibPath { Plain, Fast };
 // Decodes a whole DIB (|height| rows, DibRowBytes each) into a top-down Format_RGB32 image; false for
 // formats other than BI_RGB 1/4/8/16/24/32 and BI_BITFIELDS 16/32, for DIB_PAL_COLORS and bad sizes.
-bool DibToImage(const BITMAPINFO* info, const void* bits, UINT usage, QImage& image);
+bool DibToImage(const BITMAPINFO* info, const void* bits, UINT usage, QImage& image,
+                DibPath path = DibPath::Fast);
+// The same into rows firstRow.. of an existing Format_RGB32 image as wide as the DIB, without a new
+// image; false, the image untouched, when the DIB is refused or does not fit there.
+bool DibIntoImage(const BITMAPINFO* info, const void* bits, UINT usage, QImage& image, int firstRow);
 // Writes one image row as a DIB row of 16 (5-5-5), 24 or 32 bits.
 void EncodeRow(const QImage& image, int row, int bitCount, BYTE* out);
 // Largest width or height accepted for a bitmap, and the largest pixel count.

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include <immintrin.h>
+
 using namespace kivic::ipl;
 
 namespace {
@@ -167,20 +169,10 @@ void iplMultiply(const IplImage* srcA, const IplImage* srcB, IplImage* dst) {
     }
 }
 
-// Gray = 0.212671 R + 0.715160 G + 0.072169 B, rounded to nearest. The source's channel sequence
-// says where red is: "RGB" puts it first, anything else is taken as blue-green-red, the order of
-// bitmap pixels.
-void iplColorToGray(const IplImage* src, IplImage* dst) {
-    if (!Usable(src) || !Usable(dst)) {
-        return;
-    }
-    if (src->nChannels < 3 || dst->nChannels != 1) {
-        SetStatus(IPL_StsBadArg);
-        return;
-    }
-    bool rgbOrder = std::strncmp(src->channelSeq, "RGB", 3) == 0;
-    int red = rgbOrder ? 0 : 2;
-    int blue = rgbOrder ? 2 : 0;
+namespace {
+
+// The per-value path, for every depth: the reference of the row path below.
+void ColorToGrayValues(const IplImage* src, IplImage* dst, int red, int blue) {
     Area as = AreaOf(src);
     Area ad = AreaOf(dst);
     int width = std::min(as.width, ad.width);
@@ -193,6 +185,112 @@ void iplColorToGray(const IplImage* src, IplImage* dst) {
             WriteValue(dst, ad.x + x, ad.y + y, 0, 0.212671 * r + 0.715160 * g + 0.072169 * b);
         }
     }
+}
+
+// The weights times 2^22 (they add up to exactly 2^22). For 8-bit values the integer sum, rounded half
+// up, is the per-value path's rounded double for every one of the 2^24 colours: no colour's exact sum
+// lies on a half, and none comes near enough to one for the difference to tell.
+constexpr std::uint32_t kGrayRed = 892007;
+constexpr std::uint32_t kGrayGreen = 2999598;
+constexpr std::uint32_t kGrayBlue = 302699;
+constexpr int kGrayShift = 22;
+
+inline unsigned char GrayByte(std::uint32_t r, std::uint32_t g, std::uint32_t b) {
+    return static_cast<unsigned char>(
+        (kGrayRed * r + kGrayGreen * g + kGrayBlue * b + (1u << (kGrayShift - 1))) >> kGrayShift);
+}
+
+// Eight pixels of three bytes from src (reads 28 bytes) as eight 32-bit gray values.
+__attribute__((target("avx2"), always_inline)) inline __m256i
+GrayOfEight(const unsigned char* src, __m256i takeRed, __m256i takeGreen, __m256i takeBlue) {
+    const __m256i bytes = _mm256_inserti128_si256(
+        _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src))),
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 12)), 1);
+    const __m256i r = _mm256_mullo_epi32(_mm256_shuffle_epi8(bytes, takeRed), _mm256_set1_epi32(kGrayRed));
+    const __m256i g =
+        _mm256_mullo_epi32(_mm256_shuffle_epi8(bytes, takeGreen), _mm256_set1_epi32(kGrayGreen));
+    const __m256i b = _mm256_mullo_epi32(_mm256_shuffle_epi8(bytes, takeBlue), _mm256_set1_epi32(kGrayBlue));
+    const __m256i sum =
+        _mm256_add_epi32(_mm256_add_epi32(r, g), _mm256_add_epi32(b, _mm256_set1_epi32(1 << 21)));
+    return _mm256_srli_epi32(sum, kGrayShift);
+}
+
+// The shuffle that puts byte `first`, first + 3, ... of each 12-byte group into 32-bit lanes.
+__attribute__((target("avx2"))) inline __m256i TakeEveryThird(char first) {
+    const char z = -1;
+    return _mm256_setr_epi8(first, z, z, z, first + 3, z, z, z, first + 6, z, z, z, first + 9, z, z, z, first,
+                            z, z, z, first + 3, z, z, z, first + 6, z, z, z, first + 9, z, z, z);
+}
+
+// A row of three-byte pixels, 32 at a time; returns how many pixels it did. It never reads past the
+// row's last pixel: the scalar loop does the last ones.
+__attribute__((target("avx2"))) int GrayRowAvx2(const unsigned char* src, int red, unsigned char* dst,
+                                                int width) {
+    const __m256i takeRed = TakeEveryThird(static_cast<char>(red));
+    const __m256i takeGreen = TakeEveryThird(1);
+    const __m256i takeBlue = TakeEveryThird(static_cast<char>(2 - red));
+    const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
+    int x = 0;
+    // The last load of a step reads 4 bytes beyond its 96: one pixel and a bit.
+    for (; x + 34 <= width; x += 32) {
+        const unsigned char* p = src + 3 * x;
+        const __m256i a = GrayOfEight(p, takeRed, takeGreen, takeBlue);
+        const __m256i b = GrayOfEight(p + 24, takeRed, takeGreen, takeBlue);
+        const __m256i c = GrayOfEight(p + 48, takeRed, takeGreen, takeBlue);
+        const __m256i d = GrayOfEight(p + 72, takeRed, takeGreen, takeBlue);
+        // Packing works per 128-bit half; the permutation puts the 32 bytes back in pixel order.
+        const __m256i packed = _mm256_packus_epi16(_mm256_packus_epi32(a, b), _mm256_packus_epi32(c, d));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + x), _mm256_permutevar8x32_epi32(packed, order));
+    }
+    return x;
+}
+
+bool HasAvx2() {
+    static const bool available = __builtin_cpu_supports("avx2") != 0;
+    return available;
+}
+
+// 8-bit colour to 8-bit gray a row at a time: the same values as the per-value path.
+void ColorToGrayBytes(const IplImage* src, IplImage* dst, int red, int blue) {
+    const Area as = AreaOf(src);
+    const Area ad = AreaOf(dst);
+    const int width = std::min(as.width, ad.width);
+    const int height = std::min(as.height, ad.height);
+    const int step = src->nChannels;
+    for (int y = 0; y < height; ++y) {
+        const unsigned char* in = ValueAddress(src, as.x, as.y + y, 0);
+        unsigned char* out = ValueAddress(dst, ad.x, ad.y + y, 0);
+        int x = step == 3 && HasAvx2() ? GrayRowAvx2(in, red, out, width) : 0;
+        for (; x < width; ++x) {
+            const unsigned char* p = in + static_cast<std::ptrdiff_t>(x) * step;
+            out[x] = GrayByte(p[red], p[1], p[blue]);
+        }
+    }
+}
+
+} // namespace
+
+// Gray = 0.212671 R + 0.715160 G + 0.072169 B, rounded to nearest. The source's channel sequence
+// says where red is: "RGB" puts it first, anything else is taken as blue-green-red, the order of
+// bitmap pixels.
+void iplColorToGray(const IplImage* src, IplImage* dst) {
+    ColorToGray(src, dst, GrayPath::Fast);
+}
+
+void kivic::ipl::ColorToGray(const IplImage* src, IplImage* dst, GrayPath path) {
+    if (!Usable(src) || !Usable(dst)) {
+        return;
+    }
+    if (src->nChannels < 3 || dst->nChannels != 1) {
+        SetStatus(IPL_StsBadArg);
+        return;
+    }
+    const bool rgbOrder = std::strncmp(src->channelSeq, "RGB", 3) == 0;
+    const int red = rgbOrder ? 0 : 2;
+    const int blue = rgbOrder ? 2 : 0;
+    const bool bytes = src->depth == IPL_DEPTH_8U && dst->depth == IPL_DEPTH_8U;
+    bytes&& path == GrayPath::Fast ? ColorToGrayBytes(src, dst, red, blue)
+                                   : ColorToGrayValues(src, dst, red, blue);
 }
 
 void iplConvert(const IplImage* src, IplImage* dst) {

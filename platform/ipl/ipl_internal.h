@@ -38,4 +38,9 @@ double ReadValue(const IplImage* image, int x, int y, int channel);
 // Stores value rounded to nearest and saturated to the image's depth (float depths keep it as is).
 void WriteValue(IplImage* image, int x, int y, int channel, double value);
 
+// iplColorToGray with a choice of path: Fast takes 8-bit colour to 8-bit gray row by row (the same
+// values), Plain runs every depth through the per-value path, the reference the tests hold it to.
+enum class GrayPath { Plain, Fast };
+void ColorToGray(const IplImage* src, IplImage* dst, GrayPath path);
+
 } // namespace kivic::ipl

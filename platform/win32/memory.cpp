@@ -1,6 +1,9 @@
 #include "platform/win32/memory.h"
 
+#include <sys/sysinfo.h>
+
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -201,4 +204,46 @@ HLOCAL LocalAlloc(UINT flags, SIZE_T bytes) {
 
 HLOCAL LocalFree(HLOCAL mem) {
     return GlobalFree(mem);
+}
+
+namespace {
+
+// MemAvailable of /proc/meminfo in bytes; 0 when the kernel does not give it.
+ULONGLONG MemAvailable() {
+    std::FILE* f = std::fopen("/proc/meminfo", "r");
+    if (!f)
+        return 0;
+    char line[256];
+    unsigned long long kib = 0;
+    while (std::fgets(line, sizeof line, f)) {
+        if (std::sscanf(line, "MemAvailable: %llu kB", &kib) == 1)
+            break;
+    }
+    std::fclose(f);
+    return kib * 1024ull;
+}
+
+} // namespace
+
+BOOL GlobalMemoryStatusEx(LPMEMORYSTATUSEX status) {
+    struct sysinfo info {};
+    if (!status || status->dwLength != sizeof(MEMORYSTATUSEX) || sysinfo(&info) != 0) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    const ULONGLONG unit = info.mem_unit ? info.mem_unit : 1;
+    const ULONGLONG total = info.totalram * unit;
+    ULONGLONG available = MemAvailable();
+    if (available == 0 || available > total)
+        available = (info.freeram + info.bufferram) * unit;
+    status->ullTotalPhys = total;
+    status->ullAvailPhys = available;
+    status->dwMemoryLoad = total ? static_cast<DWORD>(100 - available * 100 / total) : 0;
+    status->ullTotalPageFile = total + info.totalswap * unit;
+    status->ullAvailPageFile = available + info.freeswap * unit;
+    // The user half of a 48-bit address space.
+    status->ullTotalVirtual = 1ull << 47;
+    status->ullAvailVirtual = status->ullTotalVirtual;
+    status->ullAvailExtendedVirtual = 0;
+    return TRUE;
 }

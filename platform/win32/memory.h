@@ -31,3 +31,20 @@ HGLOBAL GlobalHandle(LPCVOID mem);
 
 HLOCAL LocalAlloc(UINT flags, SIZE_T bytes);
 HLOCAL LocalFree(HLOCAL mem);
+
+// The machine's memory. Available physical memory is what can be had without swapping: the free
+// memory and the caches the system gives back. The page file is the physical memory plus the swap.
+struct MEMORYSTATUSEX {
+    DWORD dwLength; // sizeof(MEMORYSTATUSEX), set by the caller
+    DWORD dwMemoryLoad;
+    ULONGLONG ullTotalPhys;
+    ULONGLONG ullAvailPhys;
+    ULONGLONG ullTotalPageFile;
+    ULONGLONG ullAvailPageFile;
+    ULONGLONG ullTotalVirtual;
+    ULONGLONG ullAvailVirtual;
+    ULONGLONG ullAvailExtendedVirtual;
+};
+using LPMEMORYSTATUSEX = MEMORYSTATUSEX*;
+// FALSE (ERROR_INVALID_PARAMETER) when status is null or its dwLength is not the structure's size.
+BOOL GlobalMemoryStatusEx(LPMEMORYSTATUSEX status);

@@ -94,6 +94,29 @@ TEST_F(ConvertTest, GrabbedWindowShowsTheBitmapAtTheExpectedPlaces) {
     EXPECT_GT(view->overlays, 0);
 }
 
+// Every pixel of the picture at 25 %, 100 % and 300 %, scrolled, is the one the plain rule names: client
+// pixel (x, y) of the destination shows image pixel origin + (x, y) x d / n.
+TEST_F(ConvertTest, EveryShownPixelIsTheOneTheZoomNames) {
+    Make(1000, 800, 416, 316);
+    struct Case {
+        int n, d, ox, oy;
+    };
+    for (const Case c : {Case{1, 4, 0, 0}, Case{1, 1, 13, 7}, Case{3, 1, 101, 59}}) {
+        SCOPED_TRACE(c.n * 100 / c.d);
+        view->SetZoom(c.n, c.d, FALSE);
+        view->ScrollToImage(c.ox, c.oy, FALSE);
+        const QImage shot = Shot();
+        const CPoint o = view->GetImageOrigin();
+        RECT dst{};
+        view->m_painter.GetRects(nullptr, &dst);
+        for (int y = dst.top; y <= dst.bottom; ++y)
+            for (int x = dst.left; x <= dst.right; ++x)
+                ASSERT_EQ(PixelAt(shot, x, y),
+                          CPoint(o.x + (x - dst.left) * c.d / c.n, o.y + (y - dst.top) * c.d / c.n))
+                    << x << "," << y;
+    }
+}
+
 TEST_F(ConvertTest, SmallPictureLeavesTheBackgroundAroundIt) {
     Make(61, 45, 401, 301);
     const QImage shot = Shot();

@@ -1,10 +1,12 @@
 // Device contexts and bitmaps: transfers, stretching and DIB conversions, pixel by pixel.
 #include <cstring>
+#include <random>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "gdi_fixture.h"
+#include "platform/gdi/gdiobjects.h"
 
 namespace {
 
@@ -45,6 +47,10 @@ TEST_F(GdiTest, BitBltCopiesTheSourceRectangleExactly) {
     ASSERT_TRUE(BitBlt(dst.dc, 0, 0, 8, 6, src.dc, 6, 0, SRCCOPY));
     EXPECT_EQ(GetPixel(dst.dc, 1, 0), RGB(7 * 30, 0, 99));
     EXPECT_EQ(GetPixel(dst.dc, 2, 0), RGB(1, 2, 3));
+    // Within one DC the copy reads the pixels as they were before it, also where the two overlap.
+    ASSERT_TRUE(BitBlt(src.dc, 1, 1, 6, 4, src.dc, 0, 0, SRCCOPY));
+    EXPECT_EQ(GetPixel(src.dc, 1, 1), RGB(0, 0, 99));
+    EXPECT_EQ(GetPixel(src.dc, 6, 4), RGB(5 * 30, 3 * 40, 99));
 }
 
 TEST_F(GdiTest, RasterOperationsCombineSourceAndDestination) {
@@ -207,6 +213,36 @@ TEST_F(GdiTest, DibRoundTripThroughDeviceBitmap) {
     EXPECT_EQ(RgbToColorRef(image->pixel(3, 1)), Dib24::Colour(3, 1));
 
     EXPECT_TRUE(DeleteObject(bitmap));
+    ReleaseDC(nullptr, screen);
+}
+
+// The fast rows of 24-bit DIBs decode as the plain ones, around their step of 16 pixels, either way up;
+// SetDIBits of a whole bitmap's rows puts the same pixels into it in place.
+TEST_F(GdiTest, FastDibRowsEqualThePlainOnes) {
+    std::mt19937 rng(9);
+    HDC screen = GetDC(nullptr);
+    for (const int width : {1, 17, 18, 19, 34, 35, 131}) {
+        for (const int height : {3, -3}) {
+            SCOPED_TRACE(width * height);
+            Dib24 dib(width, 3, height < 0);
+            for (BYTE& b : dib.bits)
+                b = static_cast<BYTE>(rng());
+            QImage fast, plain;
+            ASSERT_TRUE(kivic::gdi::DibToImage(&dib.info, dib.bits.data(), DIB_RGB_COLORS, fast));
+            ASSERT_TRUE(kivic::gdi::DibToImage(&dib.info, dib.bits.data(), DIB_RGB_COLORS, plain,
+                                               kivic::gdi::DibPath::Plain));
+            EXPECT_EQ(fast, plain);
+            Dib24 first(width, 3);
+            HBITMAP bitmap = CreateDIBitmap(screen, &first.info.bmiHeader, CBM_INIT, first.bits.data(),
+                                            &first.info, DIB_RGB_COLORS);
+            const QImage* pixels = GetBitmapImage(bitmap);
+            const uchar* where = pixels->constBits();
+            ASSERT_EQ(SetDIBits(screen, bitmap, 0, 3, dib.bits.data(), &dib.info, DIB_RGB_COLORS), 3);
+            EXPECT_EQ(*pixels, plain);
+            EXPECT_EQ(pixels->constBits(), where);
+            DeleteObject(bitmap);
+        }
+    }
     ReleaseDC(nullptr, screen);
 }
 

@@ -1,12 +1,14 @@
 // The image-processing subset: headers, memory, regions, pixels, norms, products, conversions and
 // rotation.
 #include "platform/ipl/ipl.h"
+#include "platform/ipl/ipl_internal.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -199,6 +201,44 @@ TEST(IplArithmetic, ColourToGrayOnBlueGreenRed) {
     std::memcpy(colour->channelSeq, "RGB", 4);
     iplColorToGray(colour, gray);
     EXPECT_EQ(Get8(gray, 0, 0), 54);
+}
+
+// The row path of 8-bit pictures gives the per-value path's bytes: both channel orders, three and four
+// channels, widths around the vector steps, and regions of interest in the source and the target.
+TEST(IplArithmetic, ColourToGrayRowsEqualThePerValuePath) {
+    struct Case {
+        int width, height, channels;
+        const char* seq;
+        bool regions;
+    };
+    std::mt19937 rng(11);
+    for (const Case c :
+         {Case{1, 1, 3, "BGR", false}, Case{33, 3, 3, "BGR", false}, Case{35, 2, 3, "RGB", false},
+          Case{99, 5, 3, "BGR", true}, Case{130, 4, 3, "RGB", true}, Case{37, 3, 4, "BGRA", false},
+          Case{256, 256, 3, "BGR", false}}) {
+        SCOPED_TRACE(c.width);
+        Released keep;
+        IplImage* colour = keep(Make(c.width, c.height, IPL_DEPTH_8U, c.channels, "RGB", c.seq));
+        auto* bytes = reinterpret_cast<unsigned char*>(colour->imageData);
+        for (int i = 0; i < colour->imageSize; ++i) {
+            bytes[i] = static_cast<unsigned char>(rng());
+        }
+        IplImage* fast = keep(Make(c.width + 2, c.height));
+        IplImage* plain = keep(Make(c.width + 2, c.height));
+        std::memset(fast->imageData, 7, fast->imageSize);
+        std::memset(plain->imageData, 7, plain->imageSize);
+        IplROI from{0, 3, c.height > 1 ? 1 : 0, c.width - 3, c.height - 1};
+        IplROI to{0, 2, 0, c.width, c.height};
+        if (c.regions) {
+            colour->roi = &from;
+            fast->roi = &to;
+            plain->roi = &to;
+        }
+        iplColorToGray(colour, fast);
+        kivic::ipl::ColorToGray(colour, plain, kivic::ipl::GrayPath::Plain);
+        colour->roi = fast->roi = plain->roi = nullptr;
+        ASSERT_EQ(std::memcmp(fast->imageData, plain->imageData, fast->imageSize), 0);
+    }
 }
 
 TEST(IplArithmetic, DepthConversionShiftsAndConstants) {

@@ -68,9 +68,14 @@ TEST_F(AviFramesTest, AFrameTheServerCannotReadIsReportedAndTheProgramGoesOn) {
     EXPECT_EQ(doc->GetFrameBitmap(), first);
     EXPECT_EQ(Shown(doc), firstPixels);
 
+    // Blacked out here, the picture shows frame 2 only when it is fetched.
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, first);
+    PatBlt(dc, 0, 0, 16, 8, BLACKNESS);
+    SelectObject(dc, old);
+    DeleteDC(dc);
     doc->SetCurrentFrame(2, TRUE);
     EXPECT_EQ(boxes.size(), 1u);
-    EXPECT_NE(doc->GetFrameBitmap(), first);
     const ovisktest::Difference d =
         ovisktest::Compare(Shown(doc).data(), ovisktest::Picture(16, 8, 2).data(), firstPixels.size());
     EXPECT_LE(d.mean, 6.0);

@@ -91,3 +91,28 @@ TEST(FrameBlock, AnEightBitFrameIsDrawnWithItsTableTopDownOrBottomUp) {
         DeleteObject(bitmap);
     }
 }
+
+TEST(FrameBlock, AFrameOfTheShownSizeGoesIntoTheShownBitmap) {
+    AfxEnsureQtApp();
+    // 24-bit frames of 2 x 1 pixels (rows padded to 8 bytes) and one of 1 x 1.
+    std::vector<BYTE> red = Block(2, 1, 24, BI_RGB, 0, 8), blue = red, small = Block(1, 1, 24, BI_RGB, 0, 4);
+    const BYTE redRow[6] = {0, 0, 255, 0, 0, 255}, blueRow[6] = {255, 0, 0, 255, 0, 0};
+    std::memcpy(red.data() + 40, redRow, 6);
+    std::memcpy(blue.data() + 40, blueRow, 6);
+    HBITMAP shown = CreateFrameBitmap(red.data(), red.size());
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(CreateFrameBitmap(blue.data(), blue.size(), shown), shown);
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, shown);
+    EXPECT_EQ(GetPixel(dc, 1, 0), RGB(0, 0, 255));
+    // A malformed block or one of another size leaves the shown bitmap as it is.
+    EXPECT_EQ(CreateFrameBitmap(blue.data(), 40 + 7, shown), nullptr);
+    HBITMAP other = CreateFrameBitmap(small.data(), small.size(), shown);
+    EXPECT_NE(other, nullptr);
+    EXPECT_NE(other, shown);
+    EXPECT_EQ(GetPixel(dc, 0, 0), RGB(0, 0, 255));
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    DeleteObject(other);
+    DeleteObject(shown);
+}

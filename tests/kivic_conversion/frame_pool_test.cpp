@@ -82,14 +82,23 @@ struct PoolRun {
     MemoryOutput output;
     std::unique_ptr<CFramePool> pool;
 
-    bool Start(long first, long last, int workers, int inFlight = 0) {
+    std::uint64_t budget = 0;      // memory budget of the pool (0: its own)
+    std::uint64_t workerBytes = 0; // what a worker holds beside its buffer (0: the pool's estimate)
+
+    std::size_t FrameBytes() const { return 40 + static_cast<std::size_t>(script.width) * 3 * script.height; }
+    void Make(long first, long last, int inFlight = 0) {
         FramePoolSettings settings;
         settings.first = first;
         settings.last = last;
-        settings.frameBytes = 40 + static_cast<std::size_t>(script.width) * 3 * script.height;
+        settings.frameBytes = FrameBytes();
         settings.framesInFlight = inFlight;
-        output.inFlight = inFlight > 0 ? inFlight : 2 * workers;
+        settings.memoryBudget = budget;
+        settings.workerBytes = workerBytes;
         pool = std::make_unique<CFramePool>(settings, output);
+    }
+    bool Start(long first, long last, int workers, int inFlight = 0) {
+        output.inFlight = inFlight > 0 ? inFlight : 2 * workers;
+        Make(first, last, inFlight);
         std::string error;
         for (int i = 0; i < workers; ++i) {
             if (!pool->AddWorker(std::make_unique<TestConverter>(script), &error))
@@ -131,6 +140,38 @@ TEST(FramePool, FramesInFlightStayBelowTheBound) {
     EXPECT_EQ(run.output.committed.size(), 60u);
     EXPECT_GE(run.output.maxAhead, 0);
     EXPECT_LT(run.output.maxAhead, 3);
+}
+
+// A memory budget of a few frames: the workers (each holding its buffer and four frames more) and the
+// frames in flight it allows, and the same frames in the output as one worker gives.
+TEST(FramePool, AMemoryBudgetCapsTheWorkersAndTheFramesInFlight) {
+    struct Case {
+        int budgetFrames;
+        int workers, inFlight; // what the budget allows of 8 workers and 2 frames in flight each
+    };
+    for (const Case c : {Case{21, 3, 6}, Case{20, 2, 4}, Case{9, 1, 2}, Case{6, 1, 1}, Case{1, 1, 1}}) {
+        SCOPED_TRACE(c.budgetFrames);
+        PoolRun run;
+        run.script.jitter = true;
+        run.output.commitSlowly = true;
+        run.workerBytes = 4 * run.FrameBytes();
+        run.budget = c.budgetFrames * run.FrameBytes();
+        run.Make(0, 29);
+        ASSERT_EQ(run.pool->WorkersFor(8), c.workers);
+        ASSERT_TRUE(run.Start(0, 29, c.workers));
+        EXPECT_EQ(run.pool->FramesInFlight(), c.inFlight);
+        EXPECT_EQ(run.Finish(), CFramePool::State::Done);
+        ASSERT_EQ(run.output.committed.size(), 30u);
+        for (long i = 0; i < 30; ++i)
+            EXPECT_EQ(run.output.committed[i], convtest::MakePackedFrame(i, 16, 8)) << i;
+        EXPECT_LT(run.output.maxAhead, c.inFlight);
+    }
+    // Without a budget of its own the pool takes half the memory available: small frames are not held
+    // back, but a worker is never added beyond the frames there are.
+    PoolRun run;
+    run.Make(0, 4);
+    EXPECT_EQ(run.pool->WorkersFor(8), 5);
+    EXPECT_EQ(run.pool->WorkersFor(0), 1);
 }
 
 TEST(FramePool, CancelKeepsExactlyTheCommittedFramesAndDiscardsTheRest) {

@@ -202,12 +202,16 @@ TEST_F(KivOpenTest, ReloadKeepsTheFrameAndAFailedOneLeavesTheServerAlone) {
     ASSERT_NE(doc, nullptr) << Boxes();
     ReferencePipeline reference(path);
     doc->SetCurrentFrame(4, TRUE);
-    HBITMAP before = doc->GetFrameBitmap();
+    // Blacked out here, the picture shows the frame again only when the reload fetches it.
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, doc->GetFrameBitmap());
+    PatBlt(dc, 0, 0, 1 << 12, 1 << 12, BLACKNESS);
+    SelectObject(dc, old);
+    DeleteDC(dc);
     Command(ID_IMAGE_RELOAD);
     EXPECT_TRUE(boxes.empty()) << Boxes();
     EXPECT_EQ(doc->GetCurrentFrame(), 4);
     EXPECT_TRUE(doc->IsSourceOpen());
-    EXPECT_NE(doc->GetFrameBitmap(), before);
     EXPECT_TRUE(Shown(doc) == reference.Convert(4));
 
     // The file goes away: the reload fails, and nothing is fetched from the closed server any more.

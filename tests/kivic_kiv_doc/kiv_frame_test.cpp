@@ -86,10 +86,8 @@ TEST_F(KivFrameTest, ColourFieldsApplyInRangeAndPutTheCurrentValueBackOtherwise)
     TypeIntoField(IDC_CTRL_CHROMA, "300");
     EXPECT_STREQ(Field(IDC_CTRL_CHROMA), recorded.c_str());
     EXPECT_EQ(doc->GetChroma(), reference.Pipeline().Chroma());
-    HBITMAP before = doc->GetFrameBitmap();
     TypeIntoField(IDC_CTRL_CHROMA, "150");
     EXPECT_EQ(doc->GetChroma(), 150);
-    EXPECT_NE(doc->GetFrameBitmap(), before);
     reference.Pipeline().SetChroma(150);
     EXPECT_TRUE(Shown(doc) == reference.Convert(-3));
     EXPECT_EQ(CheckOf(ID_IMAGE_CHROMA_150), 1);

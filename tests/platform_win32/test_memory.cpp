@@ -100,3 +100,16 @@ TEST(LocalMemory, AllocAndFree) {
     EXPECT_EQ(LocalFree(mem), nullptr);
     EXPECT_EQ(LocalFree(nullptr), nullptr);
 }
+
+TEST(GlobalMemory, MemoryStatusNamesThePhysicalMemory) {
+    MEMORYSTATUSEX status{};
+    EXPECT_FALSE(GlobalMemoryStatusEx(&status)); // no length given
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+    status.dwLength = sizeof status;
+    ASSERT_TRUE(GlobalMemoryStatusEx(&status));
+    EXPECT_GT(status.ullTotalPhys, 0u);
+    EXPECT_GT(status.ullAvailPhys, 0u);
+    EXPECT_LE(status.ullAvailPhys, status.ullTotalPhys);
+    EXPECT_LE(status.dwMemoryLoad, 100u);
+    EXPECT_GE(status.ullTotalPageFile, status.ullTotalPhys);
+}
