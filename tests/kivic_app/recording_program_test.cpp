@@ -11,8 +11,9 @@
 // recording whose frames cannot all be read, played together with -SPlay and -SLPlay, shows its failure
 // once, stops and lets the program close, naming the file and frame. A recording whose frame numbers
 // leave the 32-bit range and a movie whose frames no picture can be are refused, each named with its
-// reason in a message box (screenshot), and leave no window. Run under Xvfb when there is one (else
-// off screen).
+// reason in a message box (screenshot), and leave no window; so are a folder and FIFOs named like
+// recordings, while FIFOs as settings files or as a sequence's later frame keep nothing waiting. Names
+// with a backslash open as the names they are. Run under Xvfb when there is one (else off screen).
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -46,6 +47,7 @@
 #include "KivIc/Documents/AviDoc.h"
 #include "KivIc/Documents/BmpDoc.h"
 #include "KivIc/Documents/KivDoc.h"
+#include "KivIc/Documents/OpenDocuments.h"
 #include "KivIc/Main/MainFrame.h"
 #include "KivIc/Bars/CtrlBar.h"
 #include "KivIc/Bars/DlgBarImgList.h"
@@ -55,6 +57,7 @@
 #include "platform/afx/app/msgbox.h"
 #include "platform/com/objects.h"
 #include "platform/win32/command_line.h"
+#include "tests/support/fifo_release.h"
 #include "tests/support/program_probe.h"
 #include "tests/support/program_shot.h"
 #include "tools/cm8gen/cm8_writer.h"
@@ -737,7 +740,8 @@ private:
 };
 
 // Reads the program's message boxes as the user does: each one, once drawn, is shot with the screen
-// around it and answered with its button; when no box has come for two seconds the program is closed.
+// around it and answered with its button; when no box has come for two seconds, each window left is
+// shown at its last frame, and then the program is closed.
 class MessageProbe : public ProgramProbe {
 public:
     MessageProbe(CWqLinkApp& app, std::string shotName)
@@ -746,6 +750,7 @@ public:
     std::vector<std::string> texts;
     std::vector<std::string> shots;
     int documentsLeft = -1;
+    std::vector<std::string> titles; // of the windows left
 
 private:
     void Tick() override {
@@ -767,6 +772,10 @@ private:
         if (main == nullptr || Elapsed() < m_quietFrom + 2.0)
             return;
         documentsLeft = main->GetImgListBar()->GetItemCount();
+        ForEachOpenRecording([this](CVesloDoc* doc) {
+            titles.push_back(doc->GetTitle().str());
+            doc->SetCurrentFrame(doc->GetRecordEnd(), TRUE);
+        });
         Close(main);
     }
 
@@ -971,6 +980,85 @@ TEST(KivIcRecordingProgram, FilesWhoseFramesCannotBeShownOrNumberedAreRefusedWit
         EXPECT_EQ(probe.documentsLeft, 0) << "a refused file left a window";
         for (const std::string& shot : probe.shots)
             std::printf("REPORT message shown; screenshot %s\n", shot.c_str());
+    }
+    SetMessageBoxNotifier(previous);
+    unsetenv("KIVIC_REGISTRY");
+    unsetenv("KIVIC_BREMFC_PARAM");
+}
+
+TEST(KivIcRecordingProgram, NamesThatAreNoFileAreRefusedWithTheirReasonAndNothingWaitsOnThem) {
+    TempDir dir;
+    std::string error;
+    ASSERT_TRUE(SetUpProgram(dir, &error)) << error;
+    // FIFOs named like recordings and as every settings file, a folder named like a recording, and a
+    // sequence whose later frame and information file are FIFOs; one real recording reads the
+    // camera server's parameter file.
+    std::filesystem::create_directories(dir.Path("seq"));
+    std::vector<std::string> fifos;
+    for (const char* name : {"rec.cm8", "rec.avi", "s00000000.bmp", "KivIc.ini", "profile.ini", "BREMFC.zop",
+                             "seq/run00000002.bmp", "seq/run.txt"}) {
+        fifos.push_back(dir.Path(name));
+        ASSERT_TRUE(FifoRelease::Make(fifos.back())) << fifos.back();
+    }
+    setenv("KIVIC_BREMFC_PARAM", dir.Path("BREMFC.zop").c_str(), 1);
+    std::filesystem::create_directories(dir.Path("folder.cm8"));
+    WriteBmp(dir.Path("seq/run00000000.bmp"), 0);
+    WriteBmp(dir.Path("seq/run00000001.bmp"), 1);
+    ASSERT_TRUE(WriteTestRecording(dir.Path("shot.cm8"), 3, 0, error)) << error;
+    std::filesystem::current_path(dir.Path(""));
+
+    AfxEnsureQtApp();
+    const MessageBoxNotifier previous = AfxInstallQtMessageBoxNotifier();
+    SetCommandLineArgs(
+        {"KivIc", "folder.cm8", "rec.cm8", "rec.avi", "s00000000.bmp", "shot.cm8", "seq/run00000000.bmp"});
+    {
+        const FifoRelease guard(fifos);
+        CWqLinkApp app;
+        MessageProbe probe(app, "kivic_no_file_" + QGuiApplication::platformName().toStdString() + "_");
+        QTimer::singleShot(0, [&probe] { probe.Start(50); });
+        app.Run();
+        for (const std::string& failure : probe.failures)
+            ADD_FAILURE() << failure;
+        EXPECT_FALSE(guard.Released()) << "the program waited for the other end of a FIFO";
+        const std::string folder = dir.Path("folder.cm8");
+        EXPECT_EQ(probe.texts, (std::vector<std::string>{
+                                   folder + ": The name is a folder, not a file.",
+                                   fifos[0] + ": The name is a pipe (FIFO), not a file.",
+                                   fifos[1] + ": The name is a pipe (FIFO), not a file.",
+                                   fifos[2] + ": The name is a pipe (FIFO), not a file.",
+                               }));
+        EXPECT_EQ(probe.titles, (std::vector<std::string>{"shot", "run"}));
+        for (const std::string& shot : probe.shots)
+            std::printf("REPORT message shown; screenshot %s\n", shot.c_str());
+    }
+    SetMessageBoxNotifier(previous);
+    for (const std::string& fifo : fifos)
+        EXPECT_TRUE(FifoRelease::IsFifo(fifo)) << fifo << " was replaced";
+    unsetenv("KIVIC_REGISTRY");
+    unsetenv("KIVIC_BREMFC_PARAM");
+}
+
+TEST(KivIcRecordingProgram, ABackslashIsACharacterOfTheNamesItOpens) {
+    TempDir dir;
+    std::string error;
+    ASSERT_TRUE(SetUpProgram(dir, &error)) << error;
+    ASSERT_TRUE(WriteTestRecording(dir.Path("back\\slash.cm8"), 3, 0, error)) << error;
+    WriteBmp(dir.Path("back\\slash00000000.bmp"), 0);
+    WriteBmp(dir.Path("back\\slash00000001.bmp"), 1);
+    std::filesystem::current_path(dir.Path(""));
+
+    AfxEnsureQtApp();
+    const MessageBoxNotifier previous = AfxInstallQtMessageBoxNotifier();
+    SetCommandLineArgs({"KivIc", "back\\slash.cm8", "back\\slash00000001.bmp"});
+    {
+        CWqLinkApp app;
+        MessageProbe probe(app, "kivic_backslash_");
+        QTimer::singleShot(0, [&probe] { probe.Start(50); });
+        app.Run();
+        for (const std::string& failure : probe.failures)
+            ADD_FAILURE() << failure;
+        EXPECT_TRUE(probe.texts.empty()) << probe.texts.front();
+        EXPECT_EQ(probe.titles, (std::vector<std::string>{"back\\slash", "back\\slash"}));
     }
     SetMessageBoxNotifier(previous);
     unsetenv("KIVIC_REGISTRY");
