@@ -776,6 +776,8 @@ private:
             titles.push_back(doc->GetTitle().str());
             doc->SetCurrentFrame(doc->GetRecordEnd(), TRUE);
         });
+        if (!titles.empty())
+            KeepScreenshot(main->GetWidget(), m_shotName + "windows.png");
         Close(main);
     }
 
@@ -1030,6 +1032,7 @@ TEST(KivIcRecordingProgram, NamesThatAreNoFileAreRefusedWithTheirReasonAndNothin
         EXPECT_EQ(probe.titles, (std::vector<std::string>{"shot", "run"}));
         for (const std::string& shot : probe.shots)
             std::printf("REPORT message shown; screenshot %s\n", shot.c_str());
+        std::printf("REPORT windows left; screenshot %s\n", probe.shot.c_str());
     }
     SetMessageBoxNotifier(previous);
     for (const std::string& fifo : fifos)
@@ -1052,13 +1055,14 @@ TEST(KivIcRecordingProgram, ABackslashIsACharacterOfTheNamesItOpens) {
     SetCommandLineArgs({"KivIc", "back\\slash.cm8", "back\\slash00000001.bmp"});
     {
         CWqLinkApp app;
-        MessageProbe probe(app, "kivic_backslash_");
+        MessageProbe probe(app, "kivic_backslash_" + QGuiApplication::platformName().toStdString() + "_");
         QTimer::singleShot(0, [&probe] { probe.Start(50); });
         app.Run();
         for (const std::string& failure : probe.failures)
             ADD_FAILURE() << failure;
         EXPECT_TRUE(probe.texts.empty()) << probe.texts.front();
         EXPECT_EQ(probe.titles, (std::vector<std::string>{"back\\slash", "back\\slash"}));
+        std::printf("REPORT windows left; screenshot %s\n", probe.shot.c_str());
     }
     SetMessageBoxNotifier(previous);
     unsetenv("KIVIC_REGISTRY");
