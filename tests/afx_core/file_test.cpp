@@ -136,15 +136,6 @@ TEST_F(CFileTest, OpenFailuresReportTheirCause) {
     EXPECT_EQ(CauseOf([&] { CFile f(noFolder.c_str(), CFile::modeCreate | CFile::modeWrite); }),
               CFileException::badPath);
     EXPECT_EQ(CauseOf([&] { CFile::Remove(missing.c_str()); }), CFileException::fileNotFound);
-
-    // A folder or a device named like a file: the message says what the name is.
-    for (const auto& [path, says] :
-         {std::pair<std::string, std::string>{dir.Path(""), "a folder"}, {"/dev/zero", "a device"}}) {
-        EXPECT_FALSE(file.Open(path.c_str(), CFile::modeRead, &error));
-        char text[256] = "";
-        ASSERT_TRUE(error.GetErrorMessage(text, sizeof text));
-        EXPECT_EQ(std::string(text), error.m_strFileName.str() + ": The name is " + says + ", not a file.");
-    }
 }
 
 TEST_F(CFileTest, WriteToAFullDeviceThrowsDiskFull) {

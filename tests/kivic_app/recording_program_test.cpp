@@ -988,31 +988,30 @@ TEST(KivIcRecordingProgram, FilesWhoseFramesCannotBeShownOrNumberedAreRefusedWit
     unsetenv("KIVIC_BREMFC_PARAM");
 }
 
-TEST(KivIcRecordingProgram, NamesThatAreNoFileAreRefusedWithTheirReasonAndNothingWaitsOnThem) {
+TEST(KivIcRecordingProgram, NamesThatAreNoFileAreRefusedWithTheirReasonNothingWaitsAndBackslashesAreNames) {
     TempDir dir;
     std::string error;
     ASSERT_TRUE(SetUpProgram(dir, &error)) << error;
     // FIFOs named like recordings and as every settings file, a folder named like a recording, and a
-    // sequence whose later frame and information file are FIFOs; one real recording reads the
-    // camera server's parameter file.
-    std::filesystem::create_directories(dir.Path("seq"));
+    // recording and a sequence named with a backslash: the recording reads the camera server's
+    // parameter file, the sequence's later frame and information file are FIFOs.
     std::vector<std::string> fifos;
     for (const char* name : {"rec.cm8", "rec.avi", "s00000000.bmp", "KivIc.ini", "profile.ini", "BREMFC.zop",
-                             "seq/run00000002.bmp", "seq/run.txt"}) {
+                             "back\\slash00000002.bmp", "back\\slash.txt"}) {
         fifos.push_back(dir.Path(name));
         ASSERT_TRUE(FifoRelease::Make(fifos.back())) << fifos.back();
     }
     setenv("KIVIC_BREMFC_PARAM", dir.Path("BREMFC.zop").c_str(), 1);
     std::filesystem::create_directories(dir.Path("folder.cm8"));
-    WriteBmp(dir.Path("seq/run00000000.bmp"), 0);
-    WriteBmp(dir.Path("seq/run00000001.bmp"), 1);
-    ASSERT_TRUE(WriteTestRecording(dir.Path("shot.cm8"), 3, 0, error)) << error;
+    WriteBmp(dir.Path("back\\slash00000000.bmp"), 0);
+    WriteBmp(dir.Path("back\\slash00000001.bmp"), 1);
+    ASSERT_TRUE(WriteTestRecording(dir.Path("back\\slash.cm8"), 3, 0, error)) << error;
     std::filesystem::current_path(dir.Path(""));
 
     AfxEnsureQtApp();
     const MessageBoxNotifier previous = AfxInstallQtMessageBoxNotifier();
-    SetCommandLineArgs(
-        {"KivIc", "folder.cm8", "rec.cm8", "rec.avi", "s00000000.bmp", "shot.cm8", "seq/run00000000.bmp"});
+    SetCommandLineArgs({"KivIc", "folder.cm8", "rec.cm8", "rec.avi", "s00000000.bmp", "back\\slash.cm8",
+                        "back\\slash00000001.bmp"});
     {
         const FifoRelease guard(fifos);
         CWqLinkApp app;
@@ -1029,7 +1028,7 @@ TEST(KivIcRecordingProgram, NamesThatAreNoFileAreRefusedWithTheirReasonAndNothin
                                    fifos[1] + ": The name is a pipe (FIFO), not a file.",
                                    fifos[2] + ": The name is a pipe (FIFO), not a file.",
                                }));
-        EXPECT_EQ(probe.titles, (std::vector<std::string>{"shot", "run"}));
+        EXPECT_EQ(probe.titles, (std::vector<std::string>{"back\\slash", "back\\slash"}));
         for (const std::string& shot : probe.shots)
             std::printf("REPORT message shown; screenshot %s\n", shot.c_str());
         std::printf("REPORT windows left; screenshot %s\n", probe.shot.c_str());
@@ -1037,34 +1036,6 @@ TEST(KivIcRecordingProgram, NamesThatAreNoFileAreRefusedWithTheirReasonAndNothin
     SetMessageBoxNotifier(previous);
     for (const std::string& fifo : fifos)
         EXPECT_TRUE(FifoRelease::IsFifo(fifo)) << fifo << " was replaced";
-    unsetenv("KIVIC_REGISTRY");
-    unsetenv("KIVIC_BREMFC_PARAM");
-}
-
-TEST(KivIcRecordingProgram, ABackslashIsACharacterOfTheNamesItOpens) {
-    TempDir dir;
-    std::string error;
-    ASSERT_TRUE(SetUpProgram(dir, &error)) << error;
-    ASSERT_TRUE(WriteTestRecording(dir.Path("back\\slash.cm8"), 3, 0, error)) << error;
-    WriteBmp(dir.Path("back\\slash00000000.bmp"), 0);
-    WriteBmp(dir.Path("back\\slash00000001.bmp"), 1);
-    std::filesystem::current_path(dir.Path(""));
-
-    AfxEnsureQtApp();
-    const MessageBoxNotifier previous = AfxInstallQtMessageBoxNotifier();
-    SetCommandLineArgs({"KivIc", "back\\slash.cm8", "back\\slash00000001.bmp"});
-    {
-        CWqLinkApp app;
-        MessageProbe probe(app, "kivic_backslash_" + QGuiApplication::platformName().toStdString() + "_");
-        QTimer::singleShot(0, [&probe] { probe.Start(50); });
-        app.Run();
-        for (const std::string& failure : probe.failures)
-            ADD_FAILURE() << failure;
-        EXPECT_TRUE(probe.texts.empty()) << probe.texts.front();
-        EXPECT_EQ(probe.titles, (std::vector<std::string>{"back\\slash", "back\\slash"}));
-        std::printf("REPORT windows left; screenshot %s\n", probe.shot.c_str());
-    }
-    SetMessageBoxNotifier(previous);
     unsetenv("KIVIC_REGISTRY");
     unsetenv("KIVIC_BREMFC_PARAM");
 }
