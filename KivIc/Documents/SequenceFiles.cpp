@@ -9,7 +9,7 @@
 namespace {
 
 bool IsSeparator(char c) {
-    return c == '/' || c == '\\';
+    return c == '/';
 }
 
 } // namespace

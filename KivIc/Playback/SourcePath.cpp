@@ -1,7 +1,5 @@
 #include "KivIc/Playback/SourcePath.h"
 
-#include <algorithm>
-
 namespace {
 
 bool IsDigit(char c) {
@@ -17,7 +15,7 @@ SourcePathParts SplitSourcePath(const CString& path) {
         parts.drive = rest.Left(2);
         rest = rest.Mid(2);
     }
-    const int slash = std::max(rest.ReverseFind('/'), rest.ReverseFind('\\'));
+    const int slash = rest.ReverseFind('/');
     parts.dir = rest.Left(slash + 1);
     const CString name = rest.Mid(slash + 1);
     const int dot = name.ReverseFind('.');

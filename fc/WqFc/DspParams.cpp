@@ -75,7 +75,7 @@ std::string DspParams::DefaultPath() {
     std::vector<char> buffer(4096, '\0');
     DWORD length = GetModuleFileNameA(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
     std::string program(buffer.data(), length < buffer.size() ? length : 0);
-    std::string::size_type slash = program.find_last_of("/\\");
+    std::string::size_type slash = program.find_last_of('/');
     std::string folder = slash == std::string::npos ? std::string(".") : program.substr(0, slash);
     return folder + "/BREMFC." + "zop";
 }

@@ -7,6 +7,7 @@
 
 #include "platform/vfw/avi_content.h"
 #include "platform/win32/errors.h"
+#include "platform/win32/regular_file.h"
 #include "platform/win32/write_fault.h"
 
 namespace kivic::vfw {
@@ -38,16 +39,10 @@ RandomFile::~RandomFile() {
 
 bool RandomFile::OpenRead(const std::string& path) {
     Close();
-    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Only a regular file, and without waiting on the name (a FIFO's open would wait for a writer).
+    fd_ = kivic::win32::OpenRegularFile(path, O_RDONLY);
     path_ = path;
-    if (fd_ < 0)
-        return false;
-    struct stat st {};
-    if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
-        Close();
-        return false;
-    }
-    return true;
+    return fd_ >= 0;
 }
 
 bool RandomFile::Create(const std::string& path) {

@@ -1,6 +1,8 @@
 // System error codes that the substitutes set through SetLastError, and GetLastError itself.
 #pragma once
 
+#include <string>
+
 #include "platform/win32/types.h"
 
 #define ERROR_SUCCESS 0L
@@ -40,9 +42,21 @@
 #define ERROR_MR_MID_NOT_FOUND 317L
 #define ERROR_DISCARDED 157L
 
+// Names that are no regular file, refused where a file is opened. The platform's own codes: bit 29 is
+// the one the system leaves to applications, so no system code can ever mean one of these.
+#define ERROR_NAME_IS_FOLDER 0x20000001L
+#define ERROR_NAME_IS_PIPE 0x20000002L
+#define ERROR_NAME_IS_DEVICE 0x20000003L
+#define ERROR_NAME_IS_SOCKET 0x20000004L
+
 // The calling thread's last error (thread-local, set by every substitute that can fail).
 DWORD GetLastError();
 void SetLastError(DWORD code);
 
 // Maps a C library errno value to the nearest system error code.
 DWORD Win32ErrorFromErrno(int err);
+
+namespace kivic::win32 {
+// The system's text of an error code (FormatMessage's) on one line; empty when it has none.
+std::string SystemMessageText(DWORD code);
+} // namespace kivic::win32

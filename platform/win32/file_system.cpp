@@ -12,6 +12,7 @@
 
 #include "platform/win32/errors.h"
 #include "platform/win32/native_path.h"
+#include "platform/win32/regular_file.h"
 
 using kivic::win32::CopyTextOut;
 using kivic::win32::NativePath;
@@ -81,14 +82,15 @@ bool CopyBytes(int from, int to) {
 }
 
 BOOL CopyNative(const std::string& source, const std::string& target, bool failIfExists) {
-    const int from = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
+    const int from = kivic::win32::OpenRegularFile(source, O_RDONLY);
     if (from < 0) {
-        return Failed(NameError(errno, source));
+        return FALSE;
     }
     struct stat info;
-    if (::fstat(from, &info) != 0 || S_ISDIR(info.st_mode)) {
+    if (::fstat(from, &info) != 0) {
+        const int err = errno;
         ::close(from);
-        return Failed(ERROR_ACCESS_DENIED);
+        return Failed(Win32ErrorFromErrno(err));
     }
     const int to = ::open(target.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | (failIfExists ? O_EXCL : O_TRUNC),
                           info.st_mode & 0777);

@@ -11,6 +11,7 @@
 #include "platform/win32/errors.h"
 #include "platform/win32/handle_table.h"
 #include "platform/win32/native_path.h"
+#include "platform/win32/regular_file.h"
 #include "platform/win32/write_fault.h"
 
 namespace kivic::win32 {
@@ -42,30 +43,6 @@ void SetErrnoError() {
 bool Exists(const std::string& path) {
     struct stat info;
     return ::stat(path.c_str(), &info) == 0;
-}
-
-bool IsDirectory(const std::string& path) {
-    struct stat info;
-    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
-// A missing file in a missing folder is a path error, as on Windows.
-DWORD MissingPathError(const std::string& path) {
-    const auto slash = path.find_last_of('/');
-    if (slash == std::string::npos || slash == 0) {
-        return ERROR_FILE_NOT_FOUND;
-    }
-    return IsDirectory(path.substr(0, slash)) ? ERROR_FILE_NOT_FOUND : ERROR_PATH_NOT_FOUND;
-}
-
-DWORD OpenError(int err, const std::string& path) {
-    if (err == ENOENT) {
-        return MissingPathError(path);
-    }
-    if (err == ENOTDIR) {
-        return ERROR_PATH_NOT_FOUND;
-    }
-    return Win32ErrorFromErrno(err);
 }
 
 // Moves the descriptor's offset; false with the last error set on failure.
@@ -185,7 +162,7 @@ HANDLE CreateFileA(LPCSTR fileName, DWORD desiredAccess, DWORD /*shareMode*/,
     }
     const bool read = desiredAccess & GENERIC_READ;
     const bool write = desiredAccess & GENERIC_WRITE;
-    int flags = O_CLOEXEC | (write ? (read ? O_RDWR : O_WRONLY) : O_RDONLY);
+    int flags = (write ? (read ? O_RDWR : O_WRONLY) : O_RDONLY);
     switch (creationDisposition) {
     case CREATE_NEW:
         flags |= O_CREAT | O_EXCL;
@@ -209,15 +186,9 @@ HANDLE CreateFileA(LPCSTR fileName, DWORD desiredAccess, DWORD /*shareMode*/,
         SetLastError(ERROR_INVALID_PARAMETER);
         return INVALID_HANDLE_VALUE;
     }
-    if (IsDirectory(path)) {
-        SetLastError(ERROR_ACCESS_DENIED);
-        return INVALID_HANDLE_VALUE;
-    }
     const bool existed = Exists(path);
-    const int fd = ::open(path.c_str(), flags, 0666);
+    const int fd = OpenRegularFile(path, flags);
     if (fd < 0) {
-        const int err = errno;
-        SetLastError(err == EEXIST ? ERROR_FILE_EXISTS : OpenError(err, path));
         return INVALID_HANDLE_VALUE;
     }
     HANDLE handle = InsertHandle(std::make_shared<FileObject>(fd, desiredAccess, path));

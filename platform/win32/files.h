@@ -32,6 +32,9 @@
 #define MOVEFILE_REPLACE_EXISTING 0x00000001u
 #define MOVEFILE_COPY_ALLOWED 0x00000002u
 
+// Opens regular files only (a write-only handle may also go to a character device such as /dev/null),
+// and never waits in the open: a folder, FIFO, device or socket is refused with ERROR_NAME_IS_FOLDER,
+// ERROR_NAME_IS_PIPE, ERROR_NAME_IS_DEVICE or ERROR_NAME_IS_SOCKET. A backslash is a character of a name.
 HANDLE CreateFileA(LPCSTR fileName, DWORD desiredAccess, DWORD shareMode, LPSECURITY_ATTRIBUTES security,
                    DWORD creationDisposition, DWORD flagsAndAttributes, HANDLE templateFile);
 BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD bytesToRead, LPDWORD bytesRead, LPVOID overlapped);

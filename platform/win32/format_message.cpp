@@ -51,6 +51,10 @@ constexpr MessageText systemMessages[] = {
     {ERROR_MORE_DATA, "More data is available."},
     {WAIT_TIMEOUT, "The wait operation timed out."},
     {ERROR_DIRECTORY, "The directory name is invalid."},
+    {ERROR_NAME_IS_FOLDER, "The name is a folder, not a file."},
+    {ERROR_NAME_IS_PIPE, "The name is a pipe (FIFO), not a file."},
+    {ERROR_NAME_IS_DEVICE, "The name is a device, not a file."},
+    {ERROR_NAME_IS_SOCKET, "The name is a socket, not a file."},
     {ERROR_MR_MID_NOT_FOUND,
      "The system cannot find message text for message number 0x%1 in the message file for %2."},
 };
@@ -65,6 +69,11 @@ const char* SystemText(DWORD code) {
 }
 
 } // namespace
+
+std::string kivic::win32::SystemMessageText(DWORD code) {
+    const char* text = SystemText(code);
+    return text ? text : "";
+}
 
 DWORD FormatMessageA(DWORD flags, LPCVOID source, DWORD messageId, DWORD /*languageId*/, LPSTR buffer,
                      DWORD size, void* /*arguments*/) {

@@ -1,14 +1,11 @@
 #include "platform/win32/native_path.h"
 
-#include <algorithm>
 #include <cstring>
 
 namespace kivic::win32 {
 
 std::string NativePath(const char* path) {
-    std::string native = path ? path : "";
-    std::replace(native.begin(), native.end(), '\\', '/');
-    return native;
+    return path ? path : "";
 }
 
 DWORD CopyTextOut(const std::string& text, DWORD bufferLength, LPSTR buffer) {

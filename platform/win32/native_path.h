@@ -1,5 +1,7 @@
-// Paths handed to the substitutes may carry the backslashes that the original code builds paths
-// with; the file system wants slashes.
+// Paths handed to the substitutes go to the file system as they are: a backslash is an ordinary
+// character of a Linux name (a user may well call a recording "back\slash.cm8"), never a separator.
+// The system's own fixed names (the temp folder, the parameter file beside the program) are built
+// with '/'.
 #pragma once
 
 #include <string>
@@ -8,7 +10,7 @@
 
 namespace kivic::win32 {
 
-// The path with every '\' turned into '/'. A null path gives an empty text.
+// The path as the file system takes it; a null path gives an empty text.
 std::string NativePath(const char* path);
 
 // Copies a text out the way the path queries do: when it fits with its NUL, returns its length;

@@ -7,10 +7,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
-#include <fstream>
 #include <mutex>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -18,6 +16,7 @@
 
 #include "platform/win32/errors.h"
 #include "platform/win32/native_path.h"
+#include "platform/win32/regular_file.h"
 
 namespace {
 
@@ -94,20 +93,64 @@ std::string Unquote(const std::string& value) {
     return value;
 }
 
-// The file's lines without their line ends (LF or CR LF); false when the file cannot be read.
-bool ReadLines(const std::string& path, std::vector<std::string>& lines) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        return false;
+// Settings files are small; a larger one is refused whole rather than read in part (and then rewritten
+// without the rest), so no read of one grows without a bound.
+constexpr std::size_t kMaxProfileBytes = 1u << 20;
+
+// The file's lines without their line ends (LF or CR LF). ERROR_SUCCESS, or why the file was not read:
+// missing, no regular file (a FIFO would keep the read waiting, a device such as /dev/zero never
+// ends), too large, or unreadable.
+DWORD ReadLines(const std::string& path, std::vector<std::string>& lines) {
+    const int fd = kivic::win32::OpenRegularFile(path, O_RDONLY);
+    if (fd < 0) {
+        return GetLastError();
     }
-    std::string line;
-    while (std::getline(in, line)) {
+    std::string text;
+    char chunk[64 * 1024];
+    DWORD error = ERROR_SUCCESS;
+    while (text.size() <= kMaxProfileBytes) {
+        const ssize_t got = ::read(fd, chunk, sizeof chunk);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got < 0) {
+            error = Win32ErrorFromErrno(errno);
+            break;
+        }
+        if (got == 0) {
+            break;
+        }
+        text.append(chunk, static_cast<std::size_t>(got));
+    }
+    ::close(fd);
+    if (error == ERROR_SUCCESS && text.size() > kMaxProfileBytes) {
+        error = ERROR_FILE_TOO_LARGE;
+    }
+    if (error != ERROR_SUCCESS) {
+        return error;
+    }
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos) {
+            end = text.size();
+        }
+        std::string line = text.substr(start, end - start);
         if (!line.empty() && line.back() == '\r') {
             line.pop_back();
         }
-        lines.push_back(line);
+        lines.push_back(std::move(line));
+        start = end + 1;
     }
-    return true;
+    return ERROR_SUCCESS;
+}
+
+// ReadLines under the profile lock; a file that is there but not read is named in the debug output.
+DWORD ReadProfile(const std::string& path, std::vector<std::string>& lines) {
+    std::lock_guard lock(ProfileMutex());
+    const DWORD error = ReadLines(path, lines);
+    kivic::win32::SettingsFileRefused(path, error);
+    return error;
 }
 
 // [begin, end) of the first section of that name: begin is its header line.
@@ -270,12 +313,10 @@ DWORD GetPrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR defaultValue, 
         return 0;
     }
     std::vector<std::string> lines;
-    bool fileRead;
-    {
-        std::lock_guard lock(ProfileMutex());
-        fileRead = ReadLines(NativePath(fileName), lines);
-    }
-    SetLastError(fileRead ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND);
+    const DWORD readError = ReadProfile(NativePath(fileName), lines);
+    const bool fileRead = readError == ERROR_SUCCESS;
+    // A missing file is the one case the callers expect; anything else keeps the reason it was not read.
+    SetLastError(readError == ERROR_PATH_NOT_FOUND ? ERROR_FILE_NOT_FOUND : readError);
     if (!section) {
         return CopyList(SectionNames(lines), returned, size);
     }
@@ -297,10 +338,7 @@ UINT GetPrivateProfileIntA(LPCSTR section, LPCSTR key, INT defaultValue, LPCSTR 
         return static_cast<UINT>(defaultValue);
     }
     std::vector<std::string> lines;
-    {
-        std::lock_guard lock(ProfileMutex());
-        ReadLines(NativePath(fileName), lines);
-    }
+    ReadProfile(NativePath(fileName), lines);
     const auto value = LookUp(lines, Trim(section), Trim(key));
     if (!value) {
         return static_cast<UINT>(defaultValue);
@@ -334,7 +372,11 @@ BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR
     const std::string sectionName = Trim(section);
     std::lock_guard lock(ProfileMutex());
     std::vector<std::string> lines;
-    ReadLines(path, lines);
+    // Only a file read whole, or none at all, is rewritten: never a name that is no file, nor the
+    // part of a file that was read.
+    if (kivic::win32::SettingsFileRefused(path, ReadLines(path, lines))) {
+        return FALSE;
+    }
     std::size_t begin = 0;
     std::size_t end = 0;
     const bool haveSection = FindSection(lines, sectionName, begin, end);

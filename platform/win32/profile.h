@@ -1,6 +1,8 @@
 // Private-profile (ini) files: sections in brackets, key=value lines, ';' comments.
 // Look-ups are case-insensitive and the first match wins; the writer rewrites the file with CR LF.
-// A file name without a folder is taken from the current folder.
+// A file name without a folder is taken from the current folder. A name that is no regular file (a
+// FIFO, a device, a folder) or a file over 1 MiB is read as none, the last error saying why, and is
+// never rewritten.
 #pragma once
 
 #include "platform/win32/types.h"

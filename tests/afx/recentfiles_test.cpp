@@ -1,12 +1,15 @@
 // The recent-file list in the File menu: the placeholder replaced by numbered entries newest first,
 // an entry opening its file, a file that no longer opens leaving the list, the list in the profile,
-// and the Open dialog's filter made from the templates.
+// a settings file that is no file neither waited on nor replaced, and the Open dialog's filter made
+// from the templates.
 #include <cstdio>
 
 #include <QAction>
 #include <QMenu>
 
 #include "afx/mdi_fixture.h"
+#include "platform/win32/system.h"
+#include "support/fifo_release.h"
 
 namespace {
 
@@ -109,6 +112,27 @@ TEST_F(RecentFilesTest, TenEntriesNumberedAndKeptInTheProfileAsTheyChange) {
     EXPECT_EQ(ShownTexts()[2], "&1 /data/F09.pln");
     EXPECT_EQ(ShownTexts()[3], "&2 /data/f10.pln");
     EXPECT_EQ(ShownTexts()[4], "&3 /data/f09.pln");
+}
+
+TEST_F(RecentFilesTest, ASettingsFileThatIsNoFileIsNeitherWaitedOnNorReplaced) {
+    const std::string fifo = dir.Path("fifo.profile");
+    ASSERT_TRUE(FifoRelease::Make(fifo));
+    setenv("KIVIC_AFX_PROFILE", fifo.c_str(), 1);
+    std::string debug;
+    const DebugOutputSink previous = SetDebugOutputSink([&debug](const char* text) { debug += text; });
+    {
+        const FifoRelease guard({fifo});
+        EXPECT_STREQ(app->GetProfileString("Settings", "Layout", "none"), "none");
+        EXPECT_EQ(app->GetProfileInt("Settings", "Count", 7), 7u);
+        EXPECT_FALSE(app->WriteProfileString("Settings", "Layout", "x"));
+        app->AddToRecentFileList("/data/a.pln"); // kept for this run all the same
+        EXPECT_EQ(ShownTexts()[2], "&1 /data/a.pln");
+        EXPECT_FALSE(guard.Released()) << "the settings waited for the other end of the FIFO";
+    }
+    SetDebugOutputSink(previous);
+    EXPECT_TRUE(FifoRelease::IsFifo(fifo));
+    EXPECT_EQ(debug, "Settings file " + fifo +
+                         ": The name is a pipe (FIFO), not a file. Settings are neither read nor saved.\n");
 }
 
 TEST_F(RecentFilesTest, TheOpenFilterListsEachTemplateThenAllFiles) {

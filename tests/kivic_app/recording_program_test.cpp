@@ -10,12 +10,13 @@
 // recording, closes every window (the control bar then speaks for none) and closes the program. A
 // recording whose frames cannot all be read and a movie none of whose frames can, played together with
 // -SPlay and -SLPlay, tell each failing frame once, stop and let the program close, naming the file and
-// frame. A recording whose frame numbers
-// leave the 32-bit range, a movie whose frames no picture can be and a picture file that holds none
-// are refused, each named with its reason in a message box (screenshot), and leave no window, while a
-// movie whose copy stopped halfway opens with the frames it holds after one notice that names it and
-// their count, and a movie whose sound is numbered past the 32-bit range opens as any other
-// (screenshots). Run under Xvfb when there is one (else off screen).
+// frame. A recording whose frame numbers leave the 32-bit range, a movie whose frames no picture can be
+// and a picture file that holds none are refused, each named with its reason in a message box
+// (screenshot), and leave no window; so are a folder and FIFOs named like recordings, while FIFOs as
+// settings files or as a sequence's later frame keep nothing waiting. A movie whose copy stopped halfway
+// opens with the frames it holds after one notice that names it and their count, and a movie whose sound
+// is numbered past the 32-bit range opens as any other (screenshots). Names with a backslash open as the
+// names they are. Run under Xvfb when there is one (else off screen).
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -51,6 +52,7 @@
 #include "KivIc/Documents/AviDoc.h"
 #include "KivIc/Documents/BmpDoc.h"
 #include "KivIc/Documents/KivDoc.h"
+#include "KivIc/Documents/OpenDocuments.h"
 #include "KivIc/Main/MainFrame.h"
 #include "KivIc/Bars/CtrlBar.h"
 #include "KivIc/Bars/DlgBarImgList.h"
@@ -60,6 +62,7 @@
 #include "platform/afx/app/msgbox.h"
 #include "platform/com/objects.h"
 #include "platform/win32/command_line.h"
+#include "tests/support/fifo_release.h"
 #include "tests/support/program_probe.h"
 #include "tests/support/program_shot.h"
 #include "tools/aviblocks/aviblocks_riff.h"
@@ -951,8 +954,8 @@ private:
 };
 
 // Reads the program's message boxes as the user does: each one, once drawn, is shot with the screen
-// around it and answered with its button; when no box has come for two seconds, the windows left are
-// shot and the program is closed.
+// around it and answered with its button; when no box has come for two seconds, each window left is
+// shown at its last frame, and then the program is closed.
 class MessageProbe : public ProgramProbe {
 public:
     MessageProbe(CWqLinkApp& app, std::string shotName)
@@ -963,6 +966,7 @@ public:
     int documentsLeft = -1;
     // The title and frame range of each AVI movie left open.
     std::vector<std::tuple<std::string, long, long>> movieRanges;
+    std::vector<std::string> titles; // of the windows left
 
 private:
     void Tick() override {
@@ -984,18 +988,17 @@ private:
         if (main == nullptr || Elapsed() < m_quietFrom + 2.0)
             return;
         documentsLeft = main->GetImgListBar()->GetItemCount();
-        for (POSITION pos = m_app.GetFirstDocTemplatePosition(); pos != nullptr;) {
-            CDocTemplate* docTemplate = m_app.GetNextDocTemplate(pos);
-            for (POSITION d = docTemplate->GetFirstDocPosition(); d != nullptr;) {
-                if (auto* movie = dynamic_cast<CAviDoc*>(docTemplate->GetNextDoc(d))) {
-                    long first = 0;
-                    long last = -1;
-                    movie->GetFrameRange(&first, &last);
-                    movieRanges.emplace_back(movie->GetTitle().GetString(), first, last);
-                }
+        ForEachOpenRecording([this](CVesloDoc* doc) {
+            titles.push_back(doc->GetTitle().str());
+            if (auto* movie = dynamic_cast<CAviDoc*>(doc)) {
+                long first = 0;
+                long last = -1;
+                movie->GetFrameRange(&first, &last);
+                movieRanges.emplace_back(movie->GetTitle().GetString(), first, last);
             }
-        }
-        if (documentsLeft > 0) {
+            doc->SetCurrentFrame(doc->GetRecordEnd(), TRUE);
+        });
+        if (!titles.empty()) {
             StackAsWindowManager();
             KeepScreenshot(main->GetWidget(), m_shotName + "windows.png");
         }
@@ -1310,6 +1313,58 @@ TEST(KivIcRecordingProgram, DamagedFilesAreRefusedWithTheirReasonOrOpenWithWhatT
         std::printf("REPORT windows left; screenshot %s\n", probe.shot.c_str());
     }
     SetMessageBoxNotifier(previous);
+    unsetenv("KIVIC_REGISTRY");
+    unsetenv("KIVIC_BREMFC_PARAM");
+}
+
+TEST(KivIcRecordingProgram, NamesThatAreNoFileAreRefusedWithTheirReasonNothingWaitsAndBackslashesAreNames) {
+    TempDir dir;
+    std::string error;
+    ASSERT_TRUE(SetUpProgram(dir, &error)) << error;
+    // FIFOs named like recordings and as every settings file, a folder named like a recording, and a
+    // recording and a sequence named with a backslash: the recording reads the camera server's
+    // parameter file, the sequence's later frame and information file are FIFOs.
+    std::vector<std::string> fifos;
+    for (const char* name : {"rec.cm8", "rec.avi", "s00000000.bmp", "KivIc.ini", "profile.ini", "BREMFC.zop",
+                             "back\\slash00000002.bmp", "back\\slash.txt"}) {
+        fifos.push_back(dir.Path(name));
+        ASSERT_TRUE(FifoRelease::Make(fifos.back())) << fifos.back();
+    }
+    setenv("KIVIC_BREMFC_PARAM", dir.Path("BREMFC.zop").c_str(), 1);
+    std::filesystem::create_directories(dir.Path("folder.cm8"));
+    WriteBmp(dir.Path("back\\slash00000000.bmp"), 0);
+    WriteBmp(dir.Path("back\\slash00000001.bmp"), 1);
+    ASSERT_TRUE(WriteTestRecording(dir.Path("back\\slash.cm8"), 3, 0, error)) << error;
+    std::filesystem::current_path(dir.Path(""));
+
+    AfxEnsureQtApp();
+    const MessageBoxNotifier previous = AfxInstallQtMessageBoxNotifier();
+    SetCommandLineArgs({"KivIc", "folder.cm8", "rec.cm8", "rec.avi", "s00000000.bmp", "back\\slash.cm8",
+                        "back\\slash00000001.bmp"});
+    {
+        const FifoRelease guard(fifos);
+        CWqLinkApp app;
+        MessageProbe probe(app, "kivic_no_file_" + QGuiApplication::platformName().toStdString() + "_");
+        QTimer::singleShot(0, [&probe] { probe.Start(50); });
+        app.Run();
+        for (const std::string& failure : probe.failures)
+            ADD_FAILURE() << failure;
+        EXPECT_FALSE(guard.Released()) << "the program waited for the other end of a FIFO";
+        const std::string folder = dir.Path("folder.cm8");
+        EXPECT_EQ(probe.texts, (std::vector<std::string>{
+                                   folder + ": The name is a folder, not a file.",
+                                   fifos[0] + ": The name is a pipe (FIFO), not a file.",
+                                   fifos[1] + ": The name is a pipe (FIFO), not a file.",
+                                   fifos[2] + ": The name is a pipe (FIFO), not a file.",
+                               }));
+        EXPECT_EQ(probe.titles, (std::vector<std::string>{"back\\slash", "back\\slash"}));
+        for (const std::string& shot : probe.shots)
+            std::printf("REPORT message shown; screenshot %s\n", shot.c_str());
+        std::printf("REPORT windows left; screenshot %s\n", probe.shot.c_str());
+    }
+    SetMessageBoxNotifier(previous);
+    for (const std::string& fifo : fifos)
+        EXPECT_TRUE(FifoRelease::IsFifo(fifo)) << fifo << " was replaced";
     unsetenv("KIVIC_REGISTRY");
     unsetenv("KIVIC_BREMFC_PARAM");
 }

@@ -12,11 +12,16 @@ TEST(SourcePath, SplitsDriveFolderNameAndExtension) {
     EXPECT_STREQ(parts.fileName, "run.1");
     EXPECT_STREQ(parts.ext, ".cm8");
 
-    parts = SplitSourcePath("c:\\Temp\\img00000012.bmp");
+    parts = SplitSourcePath("c:/Temp/img00000012.bmp");
     EXPECT_STREQ(parts.drive, "c:");
-    EXPECT_STREQ(parts.dir, "\\Temp\\");
+    EXPECT_STREQ(parts.dir, "/Temp/");
     EXPECT_STREQ(parts.fileName, "img00000012");
     EXPECT_STREQ(parts.ext, ".bmp");
+
+    // A backslash is a character of the name.
+    parts = SplitSourcePath("/data/back\\slash.cm8");
+    EXPECT_STREQ(parts.dir, "/data/");
+    EXPECT_STREQ(parts.fileName, "back\\slash");
 
     parts = SplitSourcePath("noext");
     EXPECT_STREQ(parts.dir, "");

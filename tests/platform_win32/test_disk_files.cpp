@@ -39,13 +39,9 @@ TEST(DiskSpace, FiguresOfTheFileSystemThatHoldsThePath) {
         EXPECT_LE(free.QuadPart, total.QuadPart);
         EXPECT_GT(total.QuadPart, 0u);
     }
-    // Backslashes, only one output, and the current folder.
-    std::string windowsStyle = temp.Path();
-    for (char& c : windowsStyle)
-        if (c == '/')
-            c = '\\';
+    // Only one output, and the current folder.
     ULARGE_INTEGER total{};
-    ASSERT_TRUE(GetDiskFreeSpaceExA(windowsStyle.c_str(), nullptr, &total, nullptr));
+    ASSERT_TRUE(GetDiskFreeSpaceExA(temp.Path().c_str(), nullptr, &total, nullptr));
     EXPECT_EQ(total.QuadPart, fs::space(temp.Path()).capacity);
     ASSERT_TRUE(GetDiskFreeSpaceExA(nullptr, nullptr, &total, nullptr));
     EXPECT_EQ(total.QuadPart, fs::space(fs::current_path()).capacity);
@@ -80,15 +76,10 @@ TEST(UniqueFile, NewEmptyFilesUnderFreshNamesInTheFolder) {
         EXPECT_EQ(fs::file_size(path), 0u);
         EXPECT_TRUE(seen.insert(path).second) << path;
     }
-    // A trailing slash, backslashes and no extension.
+    // A trailing slash and no extension.
     const std::string plain = kivic::win32::CreateUniqueFile((temp.Path() + "/").c_str(), "t", "");
     EXPECT_EQ(fs::path(plain).parent_path(), fs::path(temp.Path()));
     EXPECT_FALSE(fs::path(plain).has_extension());
-    std::string windowsStyle = temp.Path();
-    for (char& c : windowsStyle)
-        if (c == '/')
-            c = '\\';
-    EXPECT_TRUE(fs::exists(kivic::win32::CreateUniqueFile(windowsStyle.c_str(), "t", ".tmp")));
 }
 
 TEST(UniqueFile, ThreadsNeverShareAName) {

@@ -2,7 +2,11 @@
 #include <string>
 #include <thread>
 
+#include <sys/socket.h>
+#include <sys/un.h>
+
 #include "platform/win32/win32.h"
+#include "support/fifo_release.h"
 #include "temp_folder.h"
 
 namespace {
@@ -81,14 +85,80 @@ TEST(Files, Dispositions) {
     EXPECT_EQ(OpenWith(temp.Path(), GENERIC_READ, OPEN_EXISTING), INVALID_HANDLE_VALUE); // a folder
 }
 
-TEST(Files, BackslashesAreFolderSeparators) {
+TEST(Files, ABackslashIsACharacterOfTheName) {
     TempFolder temp;
-    ASSERT_TRUE(CreateDirectoryA((temp.Path() + "\\sub").c_str(), nullptr));
-    std::string windowsPath = temp.Path() + "\\sub\\f.dat";
-    HANDLE file = OpenWith(windowsPath, GENERIC_WRITE, CREATE_ALWAYS);
+    const std::string path = temp.File("back\\slash.dat");
+    HANDLE file = OpenWith(path, GENERIC_WRITE, CREATE_ALWAYS);
     ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    WriteAll(file, "one name");
     CloseHandle(file);
-    EXPECT_NE(GetFileAttributesA(temp.File("sub/f.dat").c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(TempFolder::Read(temp.File("back\\slash.dat")), "one name");
+    EXPECT_EQ(GetFileAttributesA(temp.File("back").c_str()), INVALID_FILE_ATTRIBUTES);
+    WIN32_FIND_DATAA data;
+    HANDLE search = FindFirstFileA(temp.File("back\\*.dat").c_str(), &data);
+    ASSERT_NE(search, INVALID_HANDLE_VALUE);
+    EXPECT_STREQ(data.cFileName, "back\\slash.dat");
+    FindClose(search);
+    char full[4096];
+    ASSERT_GT(GetFullPathNameA(path.c_str(), sizeof full, full, nullptr), 0u);
+    EXPECT_EQ(std::string(full).substr(std::string(full).rfind('/')), "/back\\slash.dat");
+    EXPECT_TRUE(DeleteFileA(path.c_str()));
+}
+
+// Names that are no regular file are not opened, and open() never waits on them: a FIFO, a folder, a
+// device and a socket, each refused with the error that names it. A write-only handle may still go to
+// a character device.
+TEST(Files, OnlyRegularFilesOpenAndNothingWaits) {
+    TempFolder temp;
+    const std::string fifo = temp.File("rec.cm8");
+    ASSERT_TRUE(FifoRelease::Make(fifo));
+    const std::string folder = temp.File("folder.cm8");
+    ASSERT_TRUE(CreateDirectoryA(folder.c_str(), nullptr));
+    const std::string socketPath = temp.File("sock.cm8");
+    const int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+    socketPath.copy(address.sun_path, socketPath.size());
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+
+    struct Case {
+        std::string path;
+        DWORD access;
+        DWORD error;
+        const char* text;
+    };
+    const Case cases[] = {
+        {fifo, GENERIC_READ, ERROR_NAME_IS_PIPE, "The name is a pipe (FIFO), not a file."},
+        {fifo, GENERIC_WRITE, ERROR_NAME_IS_PIPE, "The name is a pipe (FIFO), not a file."},
+        {folder, GENERIC_READ, ERROR_NAME_IS_FOLDER, "The name is a folder, not a file."},
+        {folder, GENERIC_WRITE, ERROR_NAME_IS_FOLDER, "The name is a folder, not a file."},
+        {"/dev/zero", GENERIC_READ, ERROR_NAME_IS_DEVICE, "The name is a device, not a file."},
+        {socketPath, GENERIC_READ, ERROR_NAME_IS_SOCKET, "The name is a socket, not a file."},
+    };
+    const FifoRelease guard({fifo});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        HANDLE opened = OpenWith(c.path, c.access, OPEN_EXISTING);
+        EXPECT_EQ(GetLastError(), c.error);
+        EXPECT_EQ(opened, INVALID_HANDLE_VALUE);
+        if (opened != INVALID_HANDLE_VALUE)
+            CloseHandle(opened); // an end left open would keep the FIFO's next reader waiting
+        char text[256] = {};
+        FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_MAX_WIDTH_MASK, nullptr, c.error, 0, text,
+                       sizeof text, nullptr);
+        EXPECT_STREQ(text, c.text);
+    }
+    EXPECT_FALSE(CopyFileA(fifo.c_str(), temp.File("copy.cm8").c_str(), FALSE));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NAME_IS_PIPE));
+    EXPECT_FALSE(guard.Released()) << "an open waited for the other end of the FIFO";
+    EXPECT_TRUE(FifoRelease::IsFifo(fifo));
+    ::close(listener);
+
+    HANDLE sink = OpenWith("/dev/null", GENERIC_WRITE, OPEN_EXISTING);
+    ASSERT_NE(sink, INVALID_HANDLE_VALUE);
+    WriteAll(sink, "gone");
+    CloseHandle(sink);
 }
 
 TEST(Files, PositionsPastFourGiB) {
@@ -221,7 +291,7 @@ TEST(Files, CurrentTempAndFullPaths) {
     EXPECT_EQ(GetCurrentDirectoryA(3, buffer), length + 1); // too small: the size needed
 
     LPSTR filePart = nullptr;
-    ASSERT_GT(GetFullPathNameA("a\\..\\b\\.\\c.txt", sizeof(buffer), buffer, &filePart), 0u);
+    ASSERT_GT(GetFullPathNameA("a/../b/./c.txt", sizeof(buffer), buffer, &filePart), 0u);
     EXPECT_EQ(std::string(buffer), std::string(expected) + "/b/c.txt");
     ASSERT_NE(filePart, nullptr);
     EXPECT_STREQ(filePart, "c.txt");

@@ -58,7 +58,7 @@ TEST_F(FindFiles, StarAndQuestionMark) {
 
 TEST_F(FindFiles, ExactNameAndEntryDetails) {
     WIN32_FIND_DATAA data;
-    HANDLE search = FindFirstFileA((temp.Path() + "\\run.txt").c_str(), &data);
+    HANDLE search = FindFirstFileA(temp.File("run.txt").c_str(), &data);
     ASSERT_NE(search, INVALID_HANDLE_VALUE);
     EXPECT_STREQ(data.cFileName, "run.txt");
     EXPECT_EQ(data.nFileSizeLow, 5u);

@@ -1,9 +1,15 @@
 #include <gtest/gtest.h>
+#include <csignal>
+#include <fstream>
+#include <functional>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "platform/win32/win32.h"
+#include "support/fifo_release.h"
 #include "temp_folder.h"
 
 namespace {
@@ -30,6 +36,29 @@ protected:
     std::string ini = temp.File("settings.ini");
     DWORD last = 0;
 };
+
+// Runs check in a child process that is ended once it holds more than 512 MiB, so that a read that
+// grows without end fails the test instead of taking the machine's memory. True when the check held.
+bool HoldsInBoundedMemory(const std::function<bool()>& check) {
+    const pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(check() ? 0 : 1);
+    int status = 0;
+    while (::waitpid(child, &status, WNOHANG) == 0) {
+        std::ifstream statusFile("/proc/" + std::to_string(child) + "/status");
+        std::string word;
+        long kilobytes = 0;
+        while (statusFile >> word && word != "VmRSS:") {
+        }
+        if (statusFile >> kilobytes && kilobytes > 512 * 1024) {
+            ::kill(child, SIGKILL);
+            ::waitpid(child, &status, 0);
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
 
 } // namespace
 
@@ -145,4 +174,32 @@ TEST_F(Profile, ConcurrentWritersLoseNothing) {
             EXPECT_EQ(GetPrivateProfileIntA("S", key.c_str(), -1, ini.c_str()), static_cast<UINT>(i)) << key;
         }
     }
+}
+
+// A name that is no file reads as a missing file with the error that names it, and a write never
+// replaces it; no read waits on it or grows without end, nor is a file too large for settings read.
+TEST_F(Profile, NamesThatAreNoFileAreNeitherWaitedOnNorReplaced) {
+    ASSERT_TRUE(FifoRelease::Make(ini));
+    {
+        const FifoRelease guard({ini});
+        EXPECT_EQ(Get("OPTION", "ROOT_FOLDER"), "dflt");
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NAME_IS_PIPE));
+        EXPECT_EQ(GetPrivateProfileIntA("DbGain", "0", 10, ini.c_str()), 10u);
+        EXPECT_FALSE(Put("OPTION", "ROOT_FOLDER", "/data"));
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NAME_IS_PIPE));
+        EXPECT_FALSE(guard.Released()) << "a read or write waited for the other end of the FIFO";
+    }
+    EXPECT_TRUE(FifoRelease::IsFifo(ini));
+
+    ini = "/dev/zero"; // a device that never ends a line
+    EXPECT_TRUE(HoldsInBoundedMemory(
+        [this] { return Get("OPTION", "ROOT_FOLDER") == "dflt" && GetLastError() == ERROR_NAME_IS_DEVICE; }));
+
+    ini = temp.File("huge.ini");
+    const std::string huge = "[OPTION]\nROOT_FOLDER=/data\n" + std::string(std::size_t{2} << 20, 'x');
+    TempFolder::Write(ini, huge);
+    EXPECT_EQ(Get("OPTION", "ROOT_FOLDER"), "dflt");
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_TOO_LARGE));
+    EXPECT_FALSE(Put("OPTION", "ROOT_FOLDER", "/other"));
+    EXPECT_EQ(TempFolder::Read(ini), huge);
 }

@@ -7,6 +7,7 @@
 #include <QTimer>
 
 #include "platform/afx/afxwin.h"
+#include "platform/win32/regular_file.h"
 
 IMPLEMENT_DYNAMIC(CWinApp, CCmdTarget)
 
@@ -16,8 +17,22 @@ ON_COMMAND_RANGE(ID_FILE_MRU_FILE1, ID_FILE_MRU_FILE16, OnOpenRecentFile)
 END_MESSAGE_MAP()
 
 namespace {
+
 CWinApp* g_app = nullptr;
+
+// The settings file, or none when its name is no file: a FIFO would keep the settings waiting in
+// open() for good, a device never ends.
+std::unique_ptr<QSettings> OpenProfile(const CString& path) {
+    if (kivic::win32::SettingsFileRefused(path.str(), kivic::win32::FileNameError(path.str())))
+        return nullptr;
+    return std::make_unique<QSettings>(QString::fromUtf8(path.GetString()), QSettings::IniFormat);
 }
+
+QString ProfileKey(LPCTSTR lpszSection, LPCTSTR lpszEntry) {
+    return QString::fromUtf8(lpszSection) + "/" + QString::fromUtf8(lpszEntry);
+}
+
+} // namespace
 
 CWinApp* AfxGetApp() {
     return g_app;
@@ -227,43 +242,40 @@ CString CWinApp::GetProfilePath() const {
 }
 
 CString CWinApp::GetProfileString(LPCTSTR lpszSection, LPCTSTR lpszEntry, LPCTSTR lpszDefault) {
-    QSettings settings(QString::fromUtf8(GetProfilePath().GetString()), QSettings::IniFormat);
-    const QString key = QString::fromUtf8(lpszSection) + "/" + QString::fromUtf8(lpszEntry);
-    const QVariant v = settings.value(key);
+    const auto settings = OpenProfile(GetProfilePath());
+    const QVariant v = settings ? settings->value(ProfileKey(lpszSection, lpszEntry)) : QVariant();
     if (!v.isValid())
         return lpszDefault != nullptr ? lpszDefault : "";
     return v.toString().toUtf8().constData();
 }
 
 UINT CWinApp::GetProfileInt(LPCTSTR lpszSection, LPCTSTR lpszEntry, int nDefault) {
-    QSettings settings(QString::fromUtf8(GetProfilePath().GetString()), QSettings::IniFormat);
+    const auto settings = OpenProfile(GetProfilePath());
     bool ok = false;
-    const int v =
-        settings.value(QString::fromUtf8(lpszSection) + "/" + QString::fromUtf8(lpszEntry)).toInt(&ok);
+    const int v = settings ? settings->value(ProfileKey(lpszSection, lpszEntry)).toInt(&ok) : 0;
     return static_cast<UINT>(ok ? v : nDefault);
 }
 
 BOOL CWinApp::WriteProfileString(LPCTSTR lpszSection, LPCTSTR lpszEntry, LPCTSTR lpszValue) {
-    QSettings settings(QString::fromUtf8(GetProfilePath().GetString()), QSettings::IniFormat);
-    settings.setValue(QString::fromUtf8(lpszSection) + "/" + QString::fromUtf8(lpszEntry),
-                      QString::fromUtf8(lpszValue != nullptr ? lpszValue : ""));
-    settings.sync();
-    return settings.status() == QSettings::NoError;
+    return WriteProfileStrings(lpszSection, {{lpszEntry, lpszValue != nullptr ? lpszValue : ""}});
 }
 
 BOOL CWinApp::WriteProfileStrings(LPCTSTR lpszSection,
                                   const std::vector<std::pair<CString, CString>>& entries) {
-    QSettings settings(QString::fromUtf8(GetProfilePath().GetString()), QSettings::IniFormat);
+    const auto settings = OpenProfile(GetProfilePath());
+    if (!settings)
+        return FALSE;
     for (const auto& [entry, value] : entries)
-        settings.setValue(QString::fromUtf8(lpszSection) + "/" + QString::fromUtf8(entry.GetString()),
-                          QString::fromUtf8(value.GetString()));
-    settings.sync();
-    return settings.status() == QSettings::NoError;
+        settings->setValue(ProfileKey(lpszSection, entry), QString::fromUtf8(value.GetString()));
+    settings->sync();
+    return settings->status() == QSettings::NoError;
 }
 
 BOOL CWinApp::WriteProfileInt(LPCTSTR lpszSection, LPCTSTR lpszEntry, int nValue) {
-    QSettings settings(QString::fromUtf8(GetProfilePath().GetString()), QSettings::IniFormat);
-    settings.setValue(QString::fromUtf8(lpszSection) + "/" + QString::fromUtf8(lpszEntry), nValue);
-    settings.sync();
-    return settings.status() == QSettings::NoError;
+    const auto settings = OpenProfile(GetProfilePath());
+    if (!settings)
+        return FALSE;
+    settings->setValue(ProfileKey(lpszSection, lpszEntry), nValue);
+    settings->sync();
+    return settings->status() == QSettings::NoError;
 }

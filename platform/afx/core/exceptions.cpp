@@ -107,12 +107,19 @@ BOOL CFileException::GetErrorMessage(LPTSTR lpszError, UINT nMaxError, PUINT pnH
     case tooManyOpenFiles:
         text.Format("%s %s", name.GetString(), CauseText(m_cause));
         break;
-    default:
+    default: {
+        // A system error without a cause of its own says what it is in the system's words (a name that
+        // is a pipe or a folder, for one).
+        const std::string systemText = m_cause == genericException && m_lOsError > 0
+                                           ? kivic::win32::SystemMessageText(static_cast<DWORD>(m_lOsError))
+                                           : std::string();
+        const char* cause = systemText.empty() ? CauseText(m_cause) : systemText.c_str();
         if (m_strFileName.IsEmpty())
-            text = CauseText(m_cause);
+            text = cause;
         else
-            text.Format("%s: %s", name.GetString(), CauseText(m_cause));
+            text.Format("%s: %s", name.GetString(), cause);
         break;
+    }
     }
     return CopyMessage(text, lpszError, nMaxError, pnHelpContext);
 }

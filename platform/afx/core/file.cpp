@@ -56,12 +56,6 @@ CString FullPathOf(LPCTSTR name) {
     return CString(full);
 }
 
-int LastSeparator(const CString& path) {
-    const int slash = path.ReverseFind('/');
-    const int backslash = path.ReverseFind('\\');
-    return slash > backslash ? slash : backslash;
-}
-
 } // namespace
 
 CFile::CFile() : m_hFile(INVALID_HANDLE_VALUE), m_bCloseOnDelete(FALSE) {}
@@ -218,7 +212,7 @@ void CFile::Abort() {
 }
 
 CString CFile::GetFileName() const {
-    return m_strFileName.Mid(LastSeparator(m_strFileName) + 1);
+    return m_strFileName.Mid(m_strFileName.ReverseFind('/') + 1);
 }
 
 CString CFile::GetFileTitle() const {

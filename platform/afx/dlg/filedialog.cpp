@@ -200,7 +200,7 @@ void CFileDialog::SyncFilterIndex() {
 }
 
 CString CFileDialog::GetFileName() const {
-    const int slash = std::max(m_strPath.ReverseFind('/'), m_strPath.ReverseFind('\\'));
+    const int slash = m_strPath.ReverseFind('/');
     return m_strPath.Mid(slash + 1);
 }
 

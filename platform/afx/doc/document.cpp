@@ -21,7 +21,7 @@ void CDocument::SetTitle(LPCTSTR lpszTitle) {
 void CDocument::SetPathName(LPCTSTR lpszPathName, BOOL bAddToMRU) {
     m_strPathName = lpszPathName;
     CString name = m_strPathName;
-    const int slash = std::max(name.ReverseFind('/'), name.ReverseFind('\\'));
+    const int slash = name.ReverseFind('/');
     SetTitle(slash >= 0 ? name.Mid(slash + 1) : name);
     if (bAddToMRU && AfxGetApp() != nullptr)
         AfxGetApp()->AddToRecentFileList(lpszPathName);
