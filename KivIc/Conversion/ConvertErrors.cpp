@@ -33,14 +33,8 @@ bool RunGuarded(const std::function<void()>& fn, std::string* error) {
 std::string SystemErrorText(DWORD code) {
     if (code == 0)
         return std::string();
-    char text[512] = "";
-    if (FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0, text,
-                       sizeof text, nullptr) == 0)
-        return "system error " + std::to_string(code);
-    std::string s(text);
-    while (!s.empty() && (s.back() == '\n' || s.back() == '\r' || s.back() == ' '))
-        s.pop_back();
-    return s;
+    const std::string text = kivic::win32::SystemMessageText(code);
+    return text.empty() ? "system error " + std::to_string(code) : text;
 }
 
 std::string FileFailure(const std::string& what, const std::string& path, DWORD code) {
