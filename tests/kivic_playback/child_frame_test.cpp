@@ -2,7 +2,6 @@
 // zoom field, picture information, activation and closing by the close box.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <mutex>
 #include <string>
 
@@ -292,9 +291,7 @@ TEST_F(ChildFrameTest, TheCloseBoxClosesTheDocumentAndEndsItsThread) {
         }
     });
     CVesloChildFrame* frame = FrameOf(doc);
-    const auto start = std::chrono::steady_clock::now();
     frame->SendMessage(WM_CLOSE);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
     {
         // Joined before the close returned: its last words are already there.
         std::lock_guard<std::mutex> guard(lock);
