@@ -12,6 +12,7 @@
 #include <QStyleOptionFrame>
 
 #include "KivIc/Bars/CommandIcons.h"
+#include "KivIc/Bars/FrameBounds.h"
 
 IMPLEMENT_DYNAMIC(CCtrlBar, CDialogBar)
 
@@ -300,19 +301,18 @@ BOOL CCtrlBar::ApplyTypedField(UINT id) {
         RestoreField(id);
         return TRUE;
     }
+    // A typed edge stays on its side of the other one.
     switch (id) {
     case IDC_CTRL_FRAME:
         // The slider keeps it to the record range and reports it; the recording then shows the frame
         // it took, which the field shows.
-        GoToFrame(std::clamp(value, m_slider.GetMin(), std::max(m_slider.GetMin(), m_slider.GetMax())));
+        GoToFrame(KeepFrameWithin(value, m_slider.GetMin(), m_slider.GetMax()));
         break;
     case IDC_CTRL_PLAYBEGIN:
-        SetPlayBeginAt(
-            std::clamp(value, m_slider.GetMin(), std::max(m_slider.GetMin(), m_slider.GetSelEnd())));
+        SetPlayBeginAt(KeepFrameWithin(value, m_slider.GetMin(), m_slider.GetSelEnd()));
         break;
     case IDC_CTRL_PLAYEND:
-        SetPlayEndAt(
-            std::clamp(value, std::min(m_slider.GetSelStart(), m_slider.GetMax()), m_slider.GetMax()));
+        SetPlayEndAt(KeepFrameWithin(value, m_slider.GetSelStart(), m_slider.GetMax()));
         break;
     default:
         break;
