@@ -7,6 +7,7 @@
 class CCtrlBar;
 class CDlgBarImgList;
 class CPosDlgBar;
+class ICtrlBarWindow;
 class IImgListDocument;
 struct PositionRow;
 
@@ -30,6 +31,23 @@ public:
     virtual int SetPositionList(const PositionRow* rows, int count) = 0;
     // The document of the active recording window, which the bars speak for; null without one.
     virtual IImgListDocument* GetActiveListDocument() const = 0;
+    // The active recording window, which the control bar's zoom and colour fields speak for; null
+    // without one.
+    virtual ICtrlBarWindow* GetActiveBarWindow() const = 0;
+};
+
+// A recording window as the control bar hands it what the user typed into the fields that speak for
+// its picture: the zoom, and the raw camera's brightness, contrast and chroma.
+class ICtrlBarWindow {
+public:
+    virtual ~ICtrlBarWindow() = default;
+    // Whether Enter takes these fields and the speed; without it they are taken as the focus leaves
+    // them.
+    virtual BOOL TakesCtrlBarEnter() const = 0;
+    // A number typed into one of the fields.
+    virtual void OnCtrlBarValue(int id, int value) = 0;
+    // The field shows again what holds: it held no number.
+    virtual void ShowCtrlBarValue(int id) = 0;
 };
 
 // A document as the image-list bar shows it.

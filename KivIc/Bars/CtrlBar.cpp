@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
+#include <span>
 
 #include <QFontMetrics>
 #include <QLineEdit>
@@ -11,15 +12,9 @@
 #include <QStyleOptionFrame>
 
 #include "KivIc/Bars/CommandIcons.h"
+#include "KivIc/Bars/FrameBounds.h"
 
 IMPLEMENT_DYNAMIC(CCtrlBar, CDialogBar)
-
-BEGIN_MESSAGE_MAP(CCtrlBar, CDialogBar)
-ON_EN_KILLFOCUS(IDC_CTRL_SPEED, OnKillFocusSpeed)
-ON_EN_KILLFOCUS(IDC_CTRL_FRAME, OnKillFocusFrame)
-ON_EN_KILLFOCUS(IDC_CTRL_PLAYBEGIN, OnKillFocusPlayBegin)
-ON_EN_KILLFOCUS(IDC_CTRL_PLAYEND, OnKillFocusPlayEnd)
-END_MESSAGE_MAP()
 
 namespace {
 
@@ -28,6 +23,15 @@ constexpr int kSpeedX = 372;
 
 // The fields that hold a frame number the user may type.
 constexpr UINT kFrameFields[] = {IDC_CTRL_FRAME, IDC_CTRL_PLAYBEGIN, IDC_CTRL_PLAYEND};
+// The fields that speak for the active window's picture; that window acts on what is typed into them.
+constexpr UINT kWindowFields[] = {IDC_CTRL_ZOOM, IDC_CTRL_BRIGHTNESS, IDC_CTRL_CONTRAST, IDC_CTRL_CHROMA};
+// Every field that takes the user's input.
+constexpr UINT kInputFields[] = {IDC_CTRL_FRAME, IDC_CTRL_PLAYBEGIN,  IDC_CTRL_PLAYEND,  IDC_CTRL_SPEED,
+                                 IDC_CTRL_ZOOM,  IDC_CTRL_BRIGHTNESS, IDC_CTRL_CONTRAST, IDC_CTRL_CHROMA};
+
+bool IsOneOf(UINT id, std::span<const UINT> ids) {
+    return std::find(ids.begin(), ids.end(), id) != ids.end();
+}
 
 // A whole decimal number, signed or not, blanks around it allowed, within the 32 bits of a frame number.
 bool ParseFrameNumber(const CString& text, long* value) {
@@ -237,19 +241,49 @@ BOOL CCtrlBar::UpdateSpeedFromField() {
     }
 }
 
-void CCtrlBar::OnKillFocusSpeed() {
-    UpdateSpeedFromField();
-}
-
 BOOL CCtrlBar::PreTranslateMessage(MSG* pMsg) {
     if (pMsg->message == WM_KEYDOWN && pMsg->wParam == VK_RETURN) {
-        for (UINT id : kFrameFields) {
+        for (UINT id : kInputFields) {
             CWnd* field = GetDlgItem(static_cast<int>(id));
             if (field != nullptr && field->GetSafeHwnd() == pMsg->hwnd)
-                return ApplyTypedField(id);
+                return TakeInput(id, FieldInput::Enter);
         }
     }
     return CDialogBar::PreTranslateMessage(pMsg);
+}
+
+BOOL CCtrlBar::OnCommand(WPARAM wParam, LPARAM lParam) {
+    if (HIWORD(wParam) == EN_KILLFOCUS && TakeInput(LOWORD(wParam), FieldInput::Leave))
+        return TRUE;
+    return CDialogBar::OnCommand(wParam, lParam);
+}
+
+BOOL CCtrlBar::TakeInput(UINT id, FieldInput how) {
+    if (IsOneOf(id, kFrameFields)) {
+        if (how == FieldInput::Enter)
+            ApplyTypedField(id);
+        else
+            RestoreField(id);
+        return TRUE;
+    }
+    if (id != IDC_CTRL_SPEED && !IsOneOf(id, kWindowFields))
+        return FALSE;
+    ICtrlBarWindow* window = m_owner != nullptr ? m_owner->GetActiveBarWindow() : nullptr;
+    if (how == FieldInput::Enter && (window == nullptr || !window->TakesCtrlBarEnter()))
+        return TRUE;
+    if (id == IDC_CTRL_SPEED) {
+        UpdateSpeedFromField();
+        return TRUE;
+    }
+    if (window == nullptr)
+        return TRUE;
+    BOOL ok = FALSE;
+    const int value = static_cast<int>(GetDlgItemInt(static_cast<int>(id), &ok, TRUE));
+    if (ok)
+        window->OnCtrlBarValue(static_cast<int>(id), value);
+    else
+        window->ShowCtrlBarValue(static_cast<int>(id));
+    return TRUE;
 }
 
 BOOL CCtrlBar::ApplyTypedField(UINT id) {
@@ -267,19 +301,18 @@ BOOL CCtrlBar::ApplyTypedField(UINT id) {
         RestoreField(id);
         return TRUE;
     }
+    // A typed edge stays on its side of the other one.
     switch (id) {
     case IDC_CTRL_FRAME:
         // The slider keeps it to the record range and reports it; the recording then shows the frame
         // it took, which the field shows.
-        GoToFrame(std::clamp(value, m_slider.GetMin(), std::max(m_slider.GetMin(), m_slider.GetMax())));
+        GoToFrame(KeepFrameWithin(value, m_slider.GetMin(), m_slider.GetMax()));
         break;
     case IDC_CTRL_PLAYBEGIN:
-        SetPlayBeginAt(
-            std::clamp(value, m_slider.GetMin(), std::max(m_slider.GetMin(), m_slider.GetSelEnd())));
+        SetPlayBeginAt(KeepFrameWithin(value, m_slider.GetMin(), m_slider.GetSelEnd()));
         break;
     case IDC_CTRL_PLAYEND:
-        SetPlayEndAt(
-            std::clamp(value, std::min(m_slider.GetSelStart(), m_slider.GetMax()), m_slider.GetMax()));
+        SetPlayEndAt(KeepFrameWithin(value, m_slider.GetSelStart(), m_slider.GetMax()));
         break;
     default:
         break;
@@ -298,18 +331,6 @@ void CCtrlBar::RestoreField(UINT id) {
     // An emptied field speaks for no recording; one that shows what holds stays as it is.
     if (!text.IsEmpty() && text != FormatFrame(*shown))
         SetField(id, *shown);
-}
-
-void CCtrlBar::OnKillFocusFrame() {
-    RestoreField(IDC_CTRL_FRAME);
-}
-
-void CCtrlBar::OnKillFocusPlayBegin() {
-    RestoreField(IDC_CTRL_PLAYBEGIN);
-}
-
-void CCtrlBar::OnKillFocusPlayEnd() {
-    RestoreField(IDC_CTRL_PLAYEND);
 }
 
 void CCtrlBar::SetBarStyleBits(DWORD clearMask, DWORD setMask) {

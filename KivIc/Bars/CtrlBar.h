@@ -82,8 +82,16 @@ public:
     // The id a playback command has in the mode (2 synchronised, 1 document); other ids unchanged. The
     // menus are renumbered by the same table.
     static UINT MapPlaybackCommand(UINT id, int mode);
+    // How the user gives a field its input: Enter in it, or leaving it.
+    enum class FieldInput { Enter, Leave };
+    // The user's input in one of the bar's fields, taken here alone and handed to whoever acts on it.
+    // The frame and play-range fields are the bar's: Enter takes the number (ApplyTypedField), leaving
+    // the field shows again what holds. The speed is the bar's too, checked either way. The zoom and
+    // colour fields go to the active recording window (ICtrlBarWindow). Enter takes the speed and the
+    // window's fields only when that window takes Enter. FALSE for a control that is no field.
+    BOOL TakeInput(UINT id, FieldInput how);
     // Takes the speed field's text when it is a whole number from 1 to 24; otherwise tells the user
-    // and puts the focus back. The child frame calls it before applying the field on Enter.
+    // and puts the focus back.
     BOOL UpdateSpeedFromField();
     // A frame number typed into the frame field or a play-range field, taken on Enter: the frame field
     // goes to it as the slider would, a play-range field moves that edge (kept within the record range
@@ -92,7 +100,9 @@ public:
     BOOL ApplyTypedField(UINT id);
     // A field left without Enter shows again what holds, so it never shows a number nothing took.
     void RestoreField(UINT id);
+    // Enter in a field and the focus leaving one come to TakeInput.
     BOOL PreTranslateMessage(MSG* pMsg) override;
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
 
     DWORD GetCtrlStyle() const { return m_dwCtrlStyle; }
     CExSlider2& GetSlider() { return m_slider; }
@@ -103,13 +113,6 @@ public:
 
     // "%+06ld": a sign, then at least five digits.
     static CString FormatFrame(long frame);
-
-protected:
-    void OnKillFocusSpeed();
-    void OnKillFocusFrame();
-    void OnKillFocusPlayBegin();
-    void OnKillFocusPlayEnd();
-    DECLARE_MESSAGE_MAP()
 
 private:
     // Shows the frame number in the field; for the frame and play-range fields it is also what they

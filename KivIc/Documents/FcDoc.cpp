@@ -1,8 +1,8 @@
 #include "KivIc/Documents/FcDoc.h"
 
-#include <algorithm>
 #include <vector>
 
+#include "KivIc/Bars/FrameBounds.h"
 #include "KivIc/Documents/KivIds.h"
 #include "KivIc/Documents/PackedFrame.h"
 #include "platform/win32/memory.h"
@@ -101,12 +101,13 @@ void CFcDoc::TakeReloadedRange() {
         return;
     SetRecordBegin(first);
     SetRecordEnd(last);
-    // A play range the user narrowed stays as far as the new frames hold it.
-    long begin = std::max(GetPlayBegin(), first);
-    long end = std::min(GetPlayEnd(), last);
-    if (begin > end) {
-        begin = first;
-        end = last;
+    // A play range the user narrowed stays as far as the new frames hold it; one they hold nothing of
+    // becomes all of them.
+    long begin = first;
+    long end = last;
+    if (GetPlayBegin() <= GetPlayEnd() && GetPlayBegin() <= last && GetPlayEnd() >= first) {
+        begin = KeepFrameWithin(GetPlayBegin(), first, last);
+        end = KeepFrameWithin(GetPlayEnd(), first, last);
     }
     SetPlayBegin(begin);
     SetPlayEnd(end);

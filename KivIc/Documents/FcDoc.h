@@ -90,6 +90,7 @@ public:
     BOOL IsConverting() const { return m_pConverting != nullptr; }
     // Busy while converting too: the window and the program refuse to close, telling the user that
     // Cancel in the progress window stops the conversion.
+    BOOL IsBusy() const override { return IsConverting() || CAviDoc::IsBusy(); }
     CString GetBusyText() const override;
 
     // Whether a source is open (frames can be fetched).

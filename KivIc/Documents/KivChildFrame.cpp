@@ -30,9 +30,6 @@ ON_UPDATE_COMMAND_UI(ID_IMAGE_WB_MANUAL, OnUpdateWhiteBalanceManual)
 ON_UPDATE_COMMAND_UI(ID_IMAGE_RELOAD, OnUpdateReload)
 ON_UPDATE_COMMAND_UI(ID_FILE_CONVERT_SAVE, OnUpdateConvertSave)
 ON_UPDATE_COMMAND_UI(ID_FRAME_RATE, OnUpdateFrameRate)
-ON_EN_KILLFOCUS(IDC_CTRL_BRIGHTNESS, OnKillFocusBrightness)
-ON_EN_KILLFOCUS(IDC_CTRL_CONTRAST, OnKillFocusContrast)
-ON_EN_KILLFOCUS(IDC_CTRL_CHROMA, OnKillFocusChroma)
 END_MESSAGE_MAP()
 
 namespace {
@@ -237,41 +234,18 @@ BOOL CKivChildFrame::ReadFieldSetting(int id, short* pValue) {
     return field != nullptr && doc != nullptr && doc->ReadSetting(field->get, pValue);
 }
 
-void CKivChildFrame::ApplyField(int id) {
-    CCtrlBar* bar = GetCtrlBar();
-    if (bar == nullptr)
-        return;
-    BOOL ok = FALSE;
-    const int value = static_cast<int>(bar->GetDlgItemInt(id, &ok, TRUE));
-    if (ok) {
-        OnCtrlBarValue(id, value);
-        return;
-    }
+void CKivChildFrame::ShowCtrlBarValue(int id) {
+    if (FindField(id) == nullptr)
+        return CAviChildFrame::ShowCtrlBarValue(id);
     short current = 0;
     if (ReadFieldSetting(id, &current))
         WriteBarField(id, current);
 }
 
-void CKivChildFrame::OnKillFocusBrightness() {
-    ApplyField(IDC_CTRL_BRIGHTNESS);
-}
-
-void CKivChildFrame::OnKillFocusContrast() {
-    ApplyField(IDC_CTRL_CONTRAST);
-}
-
-void CKivChildFrame::OnKillFocusChroma() {
-    ApplyField(IDC_CTRL_CHROMA);
-}
-
 BOOL CKivChildFrame::PreTranslateMessage(MSG* pMsg) {
-    if (pMsg->message == WM_KEYDOWN) {
-        if (pMsg->wParam == VK_RETURN)
-            return TRUE;
-        // A tracking run ends on Escape; otherwise the key is the framework's.
-        if (pMsg->wParam == VK_ESCAPE)
-            return IsRunning() ? CAviChildFrame::PreTranslateMessage(pMsg)
-                               : CMDIChildWnd::PreTranslateMessage(pMsg);
-    }
+    // A tracking run ends on Escape; otherwise the key is the framework's.
+    if (pMsg->message == WM_KEYDOWN && pMsg->wParam == VK_ESCAPE)
+        return IsRunning() ? CAviChildFrame::PreTranslateMessage(pMsg)
+                           : CMDIChildWnd::PreTranslateMessage(pMsg);
     return CAviChildFrame::PreTranslateMessage(pMsg);
 }

@@ -38,8 +38,11 @@ public:
     // the document's current one back into the field, a changed one is applied; zoom as the playback
     // frame has it.
     void OnCtrlBarValue(int id, int value) override;
-    // Enter is consumed (the fields apply when they lose the focus); Escape gets the framework's
-    // handling, or ends a tracking run.
+    // The colour field shows the document's value again.
+    void ShowCtrlBarValue(int id) override;
+    // Enter takes none of the control bar's fields: they apply when they lose the focus.
+    BOOL TakesCtrlBarEnter() const override { return FALSE; }
+    // Escape gets the framework's handling, or ends a tracking run.
     BOOL PreTranslateMessage(MSG* pMsg) override;
 
 protected:
@@ -50,14 +53,9 @@ protected:
     void OnUpdateReload(CCmdUI* pCmdUI);
     void OnUpdateConvertSave(CCmdUI* pCmdUI);
     void OnUpdateFrameRate(CCmdUI* pCmdUI);
-    void OnKillFocusBrightness();
-    void OnKillFocusContrast();
-    void OnKillFocusChroma();
     DECLARE_MESSAGE_MAP()
 
 private:
-    // The field's number, or the field's value put back when it holds none.
-    void ApplyField(int id);
     // The document's value of a field's setting; FALSE without one.
     BOOL ReadFieldSetting(int id, short* pValue);
 };

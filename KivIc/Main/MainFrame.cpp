@@ -260,3 +260,7 @@ CVesloChildFrame* CMainFrame::GetActiveRecordingFrame() const {
         return nullptr;
     return static_cast<CVesloChildFrame*>(child);
 }
+
+ICtrlBarWindow* CMainFrame::GetActiveBarWindow() const {
+    return GetActiveRecordingFrame();
+}

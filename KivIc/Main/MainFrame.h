@@ -116,6 +116,8 @@ public:
     CVesloDoc* GetActiveRecordingDoc() const;
     // ICtrlBarOwner: the active recording window's document, as the bars list it.
     IImgListDocument* GetActiveListDocument() const override;
+    // ICtrlBarOwner: the active recording window, for the control bar's zoom and colour fields.
+    ICtrlBarWindow* GetActiveBarWindow() const override;
 
 protected:
     int OnCreate(LPCREATESTRUCT lpCreateStruct);

@@ -1,10 +1,10 @@
 // Synchronised playback of the main frame: switching the mode, the common time axis, the commands
 // that play, stop and seek on it, and where the control bar's moves go.
-#include <algorithm>
 #include <cmath>
 #include <functional>
 
 #include "KivIc/Main/MainFrame.h"
+#include "KivIc/Bars/FrameBounds.h"
 #include "KivIc/Documents/OpenDocuments.h"
 #include "KivIc/Play/SyncAxis.h"
 #include "KivIc/Play/SyncPlayThread.h"
@@ -337,7 +337,7 @@ void CMainFrame::SetSyncRangeEdge(std::atomic<double>& edge, long frame,
         if (m_nSyncFrameRate.load() > 0) {
             if (m_wndCtrlBar.GetSafeHwnd() != nullptr) {
                 CExSlider2& slider = m_wndCtrlBar.GetSlider();
-                frame = std::clamp(frame, slider.GetMin(), std::max(slider.GetMin(), slider.GetMax()));
+                frame = KeepFrameWithin(frame, slider.GetMin(), slider.GetMax());
             }
             edge = static_cast<double>(frame) / m_nSyncFrameRate.load();
             KeepSyncTimeInRange();
@@ -347,8 +347,7 @@ void CMainFrame::SetSyncRangeEdge(std::atomic<double>& edge, long frame,
     CVesloDoc* doc = GetActiveRecordingDoc();
     if (doc == nullptr)
         return;
-    const long first = doc->GetRecordBegin();
-    (doc->*setDocEdge)(std::clamp(frame, first, std::max(first, doc->GetRecordEnd())));
+    (doc->*setDocEdge)(KeepFrameWithin(frame, doc->GetRecordBegin(), doc->GetRecordEnd()));
     const long current = doc->GetCurrentFrame();
     if (doc->GetPlayBegin() <= doc->GetPlayEnd() &&
         (current < doc->GetPlayBegin() || current > doc->GetPlayEnd()))

@@ -48,16 +48,7 @@ ON_COMMAND(ID_PICTURE_INFO, OnPictureInfo)
 ON_COMMAND(ID_FRAME_RATE, OnFrameRate)
 ON_UPDATE_COMMAND_UI(ID_FRAME_RATE, OnUpdateDisabled)
 ON_UPDATE_COMMAND_UI(ID_CTRL_2001, OnUpdateDisabled)
-ON_EN_KILLFOCUS(IDC_CTRL_ZOOM, OnKillFocusZoom)
 END_MESSAGE_MAP()
-
-namespace {
-
-// The control-bar fields Enter applies, in the order they are asked for the focus.
-constexpr UINT kEnterFields[] = {IDC_CTRL_ZOOM, IDC_CTRL_SPEED, IDC_CTRL_CHROMA, IDC_CTRL_BRIGHTNESS,
-                                 IDC_CTRL_CONTRAST};
-
-} // namespace
 
 CVesloChildFrame::CVesloChildFrame() = default;
 
@@ -190,49 +181,15 @@ void CVesloChildFrame::SyncControlBar(BOOL bActive) {
 // --- Control-bar fields -----------------------------------------------------------------------------
 
 BOOL CVesloChildFrame::PreTranslateMessage(MSG* pMsg) {
-    if (pMsg->message == WM_KEYDOWN) {
-        if (pMsg->wParam == VK_RETURN) {
-            OnCtrlBarEnter();
-            return TRUE;
-        }
-        if (pMsg->wParam == VK_ESCAPE)
-            return TRUE;
-    }
+    if (pMsg->message == WM_KEYDOWN && (pMsg->wParam == VK_RETURN || pMsg->wParam == VK_ESCAPE))
+        return TRUE;
     return CMDIChildWnd::PreTranslateMessage(pMsg);
 }
 
-void CVesloChildFrame::OnCtrlBarEnter() {
-    CCtrlBar* bar = GetCtrlBar();
-    if (bar == nullptr)
-        return;
-    CWnd* focus = CWnd::GetFocus();
-    if (focus == nullptr)
-        return;
-    for (UINT id : kEnterFields) {
-        CWnd* field = bar->GetDlgItem(static_cast<int>(id));
-        if (field == nullptr || field != focus)
-            continue;
-        if (id == IDC_CTRL_SPEED && !bar->UpdateSpeedFromField())
-            return;
-        // Enter in the zoom field takes it as leaving the field does.
-        if (id == IDC_CTRL_ZOOM)
-            return OnKillFocusZoom();
-        BOOL ok = FALSE;
-        const int value = static_cast<int>(bar->GetDlgItemInt(static_cast<int>(id), &ok, TRUE));
-        if (ok)
-            OnCtrlBarValue(static_cast<int>(id), value);
-        return;
-    }
-}
-
-void CVesloChildFrame::OnKillFocusZoom() {
-    CCtrlBar* bar = GetCtrlBar();
-    if (bar == nullptr)
-        return;
-    BOOL ok = FALSE;
-    const int value = static_cast<int>(bar->GetDlgItemInt(IDC_CTRL_ZOOM, &ok, TRUE));
+void CVesloChildFrame::ShowCtrlBarValue(int id) {
     CVesloView* view = GetVesloView();
-    OnCtrlBarValue(IDC_CTRL_ZOOM, ok ? value : (view != nullptr ? view->GetZoomPercentShown() : 100));
+    if (id == static_cast<int>(IDC_CTRL_ZOOM) && view != nullptr)
+        WriteZoomField(view->GetZoomPercentShown());
 }
 
 void CVesloChildFrame::OnCtrlBarValue(int id, int value) {

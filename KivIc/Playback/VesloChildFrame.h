@@ -5,16 +5,16 @@
 
 #include <memory>
 
+#include "KivIc/Bars/BarOwners.h"
 #include "platform/afx/afxwin.h"
 
 class CVesloDoc;
 class CVesloView;
 class IPlayMainFrame;
-class ICtrlBarOwner;
 class CCtrlBar;
 class CPropertyDlg;
 
-class CVesloChildFrame : public CMDIChildWnd {
+class CVesloChildFrame : public CMDIChildWnd, public ICtrlBarWindow {
     DECLARE_DYNCREATE(CVesloChildFrame)
 public:
     CVesloChildFrame();
@@ -32,12 +32,13 @@ public:
     // The control bar's colour fields speak for the active window, also in synchronised mode: empty
     // and disabled here, for a window without colour settings.
     virtual void ShowColourSettings();
-    // Enter in a control-bar field: the field with the focus among zoom, speed and the raw camera's
-    // fields is passed on.
-    virtual void OnCtrlBarEnter();
     virtual BOOL IsToolLocked();
+    // ICtrlBarWindow: Enter takes the control bar's fields.
+    BOOL TakesCtrlBarEnter() const override { return TRUE; }
     // A value typed into a control-bar field; here only the zoom (2003) in per cent.
-    virtual void OnCtrlBarValue(int id, int value);
+    void OnCtrlBarValue(int id, int value) override;
+    // The zoom field shows the view's zoom again.
+    void ShowCtrlBarValue(int id) override;
     // The view back to 1:1 at the origin, and 100 in the zoom field.
     void ResetZoom();
     void ShowZoom(int percent);
@@ -45,6 +46,7 @@ public:
     CString GetPictureInformation();
     CPropertyDlg* GetPropertyDlg() const { return m_pPropertyDlg.get(); }
 
+    // Enter and Escape are consumed (the control bar takes its fields' Enter itself).
     BOOL PreTranslateMessage(MSG* pMsg) override;
 
 protected:
@@ -100,7 +102,6 @@ protected:
     void OnPictureInfo();
     void OnFrameRate();
     void OnUpdateDisabled(CCmdUI* pCmdUI);
-    void OnKillFocusZoom();
     DECLARE_MESSAGE_MAP()
 
 private:

@@ -293,10 +293,9 @@ CString CTrackingDoc::GetBusyText() const {
 }
 
 BOOL CTrackingDoc::RefuseWhileBusy() {
-    const CString text = GetBusyText();
-    if (text.IsEmpty())
+    if (!IsBusy())
         return FALSE;
-    AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
+    AfxMessageBox(GetBusyText(), MB_OK | MB_ICONEXCLAMATION);
     return TRUE;
 }
 

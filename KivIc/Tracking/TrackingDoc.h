@@ -87,10 +87,11 @@ public:
     // --- Tracking run -----------------------------------------------------------------------------------
     void SetTrackingRun(BOOL bRun) { m_bTrackingRun = bRun ? TRUE : FALSE; }
     BOOL IsTrackingRun() const { return m_bTrackingRun; }
-    // What works on the document now (a tracking run here; the file documents add their conversion)
-    // and how the user stops it, as told when closing is refused; empty while nothing does.
+    // Busy during a tracking run (the file documents add their conversion).
+    BOOL IsBusy() const override { return m_bTrackingRun; }
+    // What works on the document now and how the user stops it, as told when closing is refused;
+    // empty while nothing does. Each layer names its own work.
     virtual CString GetBusyText() const;
-    BOOL IsBusy() const override { return !GetBusyText().IsEmpty(); }
     // Shows the frame at once, its views redrawn; also during a run (the run's own moves).
     void ShowFrameNow(long frame);
 

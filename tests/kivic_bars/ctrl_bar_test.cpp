@@ -38,6 +38,7 @@ public:
     void SetCtrlBarPlayRange(long begin, long end) override { bar->SetPlayRange(begin, end); }
     int SetPositionList(const PositionRow*, int) override { return -1; }
     IImgListDocument* GetActiveListDocument() const override { return nullptr; }
+    ICtrlBarWindow* GetActiveBarWindow() const override { return nullptr; }
 
     CCtrlBar* bar = nullptr;
     long playBegin = 10;

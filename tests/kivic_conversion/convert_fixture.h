@@ -5,7 +5,10 @@
 
 #include <QApplication>
 #include <QTimer>
+#include <condition_variable>
 #include <filesystem>
+#include <mutex>
+#include <set>
 
 #include <gtest/gtest.h>
 
@@ -116,8 +119,8 @@ protected:
         return doc;
     }
 
-    // "Save as" (ID_FILE_CONVERT_SAVE) in the document's window with the user's answers; FALSE when the save dialog did
-    // not close with OK. With direct the command goes to the document whatever the menus allow.
+    // "Save as" (ID_FILE_CONVERT_SAVE) in the document's window with the user's answers; FALSE when the save
+    // dialog did not close with OK. With direct the command goes to the document whatever the menus allow.
     bool SaveAs(CKivDoc* doc, const SaveAnswer& answer, bool direct = false) {
         doc->ActivateFirstView();
         Pump();
@@ -218,6 +221,48 @@ public:
 
 private:
     QTimer m_timer;
+};
+
+// A disk that holds every write of a frame of the run once the first `frames` frames have gone in,
+// until Release() (at most a minute): a run waits there for what the test does in its progress window,
+// however fast its workers are on a loaded machine. frameOf names the frame a write belongs to (from its
+// path and size; -1: none); the writes come under the write lock, one at a time.
+class HeldDisk {
+public:
+    using FrameOf = std::function<long(const std::string& path, std::size_t bytes)>;
+
+    HeldDisk(long frames, FrameOf frameOf) {
+        kivic::win32::SetWriteFaultHook([this, frames, frameOf](const std::string& path, std::size_t bytes) {
+            const long frame = frameOf(path, bytes);
+            if (frame >= 0 && frame < frames)
+                m_in.insert(frame);
+            else if (frame >= frames && static_cast<long>(m_in.size()) == frames) {
+                std::unique_lock lock(m_mutex);
+                m_changed.wait_for(lock, std::chrono::minutes(1), [this] { return m_released; });
+            }
+            return false;
+        });
+    }
+    ~HeldDisk() {
+        Release();
+        kivic::win32::SetWriteFaultHook({});
+    }
+    HeldDisk(const HeldDisk&) = delete;
+    HeldDisk& operator=(const HeldDisk&) = delete;
+
+    void Release() {
+        {
+            std::lock_guard lock(m_mutex);
+            m_released = true;
+        }
+        m_changed.notify_all();
+    }
+
+private:
+    std::set<long> m_in;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_released = false;
 };
 
 } // namespace convtest

@@ -179,14 +179,26 @@ TEST_F(ConvertProgramTest, FrameFilesInTheWayAreAskedAboutBeforeAnyIsRemoved) {
 TEST_F(ConvertProgramTest, CancelKeepsTheFramesWrittenOpensNothingAndFreesTheWindow) {
     CKivDoc* doc = OpenTuned("long.cm8", 512, 480, 160);
     ASSERT_NE(doc, nullptr) << Boxes();
+    // Cancel once 3 frames are in; the disk takes no further frame until then.
+    const auto saveCancelled = [&](const SaveAnswer& answer, HeldDisk::FrameOf frameOf) {
+        HeldDisk disk(3, std::move(frameOf));
+        CancelAfter cancel(3, 160, [&](CConvertingDlg* dlg) {
+            dlg->SendMessage(WM_COMMAND, IDCANCEL, 0);
+            disk.Release();
+        });
+        return SaveAs(doc, answer) && cancel.pressed;
+    };
+    // The workers write the frame files, in any order; the movie's frames go in one by one.
+    const auto frameFile = [](const std::string& path, std::size_t) {
+        return path.ends_with(".bmp") ? std::stol(path.substr(path.size() - 12, 8)) : -1L;
+    };
+    const auto movieFrame = [n = 0L](const std::string&, std::size_t bytes) mutable {
+        return bytes >= 512 * 480 * 3 ? n++ : -1L;
+    };
     for (int workers : {1, 0}) {
         SCOPED_TRACE(workers);
         CConvertingDlg::SetWorkerCount(workers);
-        {
-            CancelAfter cancel(3, 160);
-            ASSERT_TRUE(SaveAs(doc, {CConvFileSave::kTypeBmp, Out("cut.bmp")}));
-            EXPECT_TRUE(cancel.pressed);
-        }
+        ASSERT_TRUE(saveCancelled({CConvFileSave::kTypeBmp, Out("cut.bmp")}, frameFile));
         const auto files = Files();
         ASSERT_GE(files.size(), 3u);
         ASSERT_LT(files.size(), 160u);
@@ -201,11 +213,7 @@ TEST_F(ConvertProgramTest, CancelKeepsTheFramesWrittenOpensNothingAndFreesTheWin
         for (const auto& name : files)
             std::filesystem::remove(Out(name));
 
-        {
-            CancelAfter cancel(3, 160);
-            ASSERT_TRUE(SaveAs(doc, {CConvFileSave::kTypeAvi, Out("cut.avi"), kDib, 50}));
-            EXPECT_TRUE(cancel.pressed);
-        }
+        ASSERT_TRUE(saveCancelled({CConvFileSave::kTypeAvi, Out("cut.avi"), kDib, 50}, movieFrame));
         EXPECT_EQ(Files(), std::vector<std::string>{"cut.avi"});
         if (avitest::HaveFfmpeg()) {
             const long written = std::stol(avitest::Probe(Out("cut.avi"))["nb_read_packets"]);

@@ -263,6 +263,21 @@ TEST_F(KivOpenTest, ReloadKeepsTheFrameAndAFailedOneLeavesTheServerAlone) {
     Command(ID_PLAY_END_FRAME);
     EXPECT_EQ(doc->GetCurrentFrame(), 13);
     EXPECT_TRUE(Shown(doc) == rewritten.Convert(13));
+
+    // A play range narrowed to 11..13, and the recording written anew shorter (10 to 12): the play
+    // begin stays, the play end comes down to the new last frame.
+    doc->SetCurrentFrame(11, TRUE);
+    Command(ID_PLAY_SET_BEGIN);
+    ASSERT_EQ(doc->GetPlayBegin(), 11);
+    other.frames = 3;
+    Write("reload.cm8", other);
+    Command(ID_IMAGE_RELOAD);
+    EXPECT_EQ(doc->GetRecordEnd(), 12);
+    EXPECT_EQ(doc->GetPlayBegin(), 11);
+    EXPECT_EQ(doc->GetPlayEnd(), 12);
+    EXPECT_EQ(doc->GetCurrentFrame(), 11);
+    EXPECT_EQ(Bar()->GetDlgItemInt(IDC_CTRL_PLAYBEGIN, nullptr, TRUE), 11u);
+    EXPECT_EQ(Bar()->GetDlgItemInt(IDC_CTRL_PLAYEND, nullptr, TRUE), 12u);
     EXPECT_EQ(boxes.size(), 1u) << Boxes();
 }
 

@@ -155,6 +155,8 @@ TEST_F(KivFrameTest, EnterIsConsumedAndEscapeIsTheFrameworks) {
     enter.message = WM_KEYDOWN;
     enter.wParam = VK_RETURN;
     EXPECT_TRUE(frame->PreTranslateMessage(&enter));
+    // Also on its way through the control bar, which takes its fields' Enter.
+    EXPECT_TRUE(CWnd::WalkPreTranslateTree(nullptr, &enter));
     EXPECT_EQ(KivViewOf(doc)->GetZoomPercentShown(), 100);
     MSG escape = enter;
     escape.wParam = VK_ESCAPE;

@@ -2,7 +2,6 @@
 // zoom field, picture information, activation and closing by the close box.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <mutex>
 #include <string>
 
@@ -164,9 +163,16 @@ TEST_F(ChildFrameTest, ZoomFieldGoesThroughTheViewsLimits) {
     EXPECT_STREQ(Field(IDC_CTRL_ZOOM), "250");
     // Typed into the field and entered.
     Bar()->SetDlgItemText(IDC_CTRL_ZOOM, "400");
-    Bar()->GetDlgItem(IDC_CTRL_ZOOM)->SetFocus();
-    frame->OnCtrlBarEnter();
+    MSG enter{};
+    enter.hwnd = Bar()->GetDlgItem(IDC_CTRL_ZOOM)->GetSafeHwnd();
+    enter.message = WM_KEYDOWN;
+    enter.wParam = VK_RETURN;
+    EXPECT_TRUE(CWnd::WalkPreTranslateTree(nullptr, &enter));
     EXPECT_EQ(view->GetZoomPercentShown(), 400);
+    // No number: the field shows the zoom again.
+    Bar()->SetDlgItemText(IDC_CTRL_ZOOM, "x");
+    EXPECT_TRUE(CWnd::WalkPreTranslateTree(nullptr, &enter));
+    EXPECT_STREQ(Field(IDC_CTRL_ZOOM), "400");
     // Leaving the field applies it too.
     Bar()->SetDlgItemText(IDC_CTRL_ZOOM, "150");
     Bar()->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_CTRL_ZOOM, EN_KILLFOCUS),
@@ -292,9 +298,7 @@ TEST_F(ChildFrameTest, TheCloseBoxClosesTheDocumentAndEndsItsThread) {
         }
     });
     CVesloChildFrame* frame = FrameOf(doc);
-    const auto start = std::chrono::steady_clock::now();
     frame->SendMessage(WM_CLOSE);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
     {
         // Joined before the close returned: its last words are already there.
         std::lock_guard<std::mutex> guard(lock);

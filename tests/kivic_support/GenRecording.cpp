@@ -271,7 +271,8 @@ void CGenRecordingView::OnUpdate(CView* pSender, LPARAM lHint, CObject* pHint) {
 }
 
 LRESULT CGenRecordingView::OnFrameChanged() {
-    ++m_nFrameChanges;
+    CVesloDoc* doc = GetVesloDoc();
+    m_shownFrames.push_back(doc != nullptr ? doc->GetCurrentFrame() : 0);
     TakeDocumentBitmap();
     return CTrackingView::OnFrameChanged();
 }

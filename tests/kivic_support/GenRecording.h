@@ -90,16 +90,18 @@ private:
     std::atomic<int> m_nLoads{0};
 };
 
-// Takes the document's picture on every update and frame change, and counts the frame changes.
+// Takes the document's picture on every update and frame change, and keeps the frame of each frame
+// change, so that a test sees every frame that was shown, however late it looks.
 class CGenRecordingView : public CTrackingView {
     DECLARE_DYNCREATE(CGenRecordingView)
 public:
     void OnUpdate(CView* pSender, LPARAM lHint, CObject* pHint) override;
     LRESULT OnFrameChanged() override;
-    int GetFrameChangeCount() const { return m_nFrameChanges; }
+    int GetFrameChangeCount() const { return static_cast<int>(m_shownFrames.size()); }
+    const std::vector<long>& GetShownFrames() const { return m_shownFrames; }
 
 private:
-    int m_nFrameChanges = 0;
+    std::vector<long> m_shownFrames;
 };
 
 class CGenRecordingFrame : public CTrackingChildFrame {

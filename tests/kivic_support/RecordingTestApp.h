@@ -95,8 +95,9 @@ protected:
         for (int i = 0; i < 3; ++i)
             AfxPumpMessages();
     }
-    // Handles the GUI thread's work until done() holds or the time is up.
-    static bool PumpUntil(const std::function<bool()>& done, int milliseconds = 5000) {
+    // Handles the GUI thread's work until done() holds or the time is up. The bound only ends a wait
+    // for what never comes: a loaded machine may take seconds for what takes milliseconds alone.
+    static bool PumpUntil(const std::function<bool()>& done, int milliseconds = 30000) {
         const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
         while (!done()) {
             if (std::chrono::steady_clock::now() > end)

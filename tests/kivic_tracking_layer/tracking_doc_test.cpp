@@ -202,6 +202,20 @@ TEST_F(TrackingDocTest, SettingUpFewerPointsAsksBeforeRemovingTheirPositions) {
     Command(ID_TRACK_SETUP_2D);
     EXPECT_TRUE(boxes.empty());
     ASSERT_EQ(doc->GetPointCount(), 3);
+    // A point whose only data is a mark set by hand without a position ("Vanish" on frame 3) is asked
+    // about, and the mark counted.
+    AnswerSetup(4, 250);
+    Command(ID_TRACK_SETUP_2D);
+    doc->SetPoint(3, 3, 0.0, 0.0, TRUE, FALSE);
+    {
+        MessageBoxRecorder asked(IDYES);
+        AnswerSetup(3, 250);
+        Command(ID_TRACK_SETUP_2D);
+        EXPECT_EQ(asked.texts,
+                  std::vector<std::string>{"The new setup removes 1 of the 4 points, and with them "
+                                           "1 tracked or hand-set positions.\nRemove them?"});
+    }
+    ASSERT_EQ(doc->GetPointCount(), 3);
 
     const std::string question = "The new setup removes 2 of the 3 points, and with them 3 tracked or "
                                  "hand-set positions.\nRemove them?";
