@@ -32,8 +32,8 @@ std::vector<TemplateWindow> InsideWindows(const CTemplateInfo& masks);
 
 // Scores every candidate of the template (tw x th) in the area (left, top, width, height) of the
 // matcher's picture; the area may reach past the picture. A candidate is scored over the part of the
-// window that lies on the picture there, when that keeps at least three quarters of the window's
-// columns and rows; any other candidate gets -1.0 in the map. The map ((width - tw + 1) x (height - th + 1),
+// window that lies on the picture there, when that keeps at least half of the window's columns and
+// rows; any other candidate gets -1.0 in the map. The map ((width - tw + 1) x (height - th + 1),
 // rows top-down) and the best candidate's top-left (the first of equal scores in raster order) are returned
 // with its score, or -1.0 when it is below the matcher's threshold or there is none.
 double MatchInsidePicture(Matching& matcher, const unsigned char* templ, int tw, int th,

@@ -6,6 +6,8 @@
 #include <QSettings>
 #include <QTimer>
 
+#include <string>
+
 #include "platform/afx/afxwin.h"
 #include "platform/win32/regular_file.h"
 
@@ -272,10 +274,6 @@ BOOL CWinApp::WriteProfileStrings(LPCTSTR lpszSection,
 }
 
 BOOL CWinApp::WriteProfileInt(LPCTSTR lpszSection, LPCTSTR lpszEntry, int nValue) {
-    const auto settings = OpenProfile(GetProfilePath());
-    if (!settings)
-        return FALSE;
-    settings->setValue(ProfileKey(lpszSection, lpszEntry), nValue);
-    settings->sync();
-    return settings->status() == QSettings::NoError;
+    // The settings file holds text either way; GetProfileInt reads it back as a number.
+    return WriteProfileString(lpszSection, lpszEntry, std::to_string(nValue).c_str());
 }
